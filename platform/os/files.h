@@ -56,16 +56,16 @@ std::optional<IconError> removeItem(const std::string& path);
 
 // Removes the item and everything in it when it goes out of scope (a failure to remove is
 // ignored), unless released first.
+// Removes path and everything under it, taking no heap memory where the platform allows (a
+// depth of 32 directories at most); false when something stays. Never throws.
+bool removeTreeWithoutAllocating(const char* path) noexcept;
+
 class RemovalGuard {
  public:
   explicit RemovalGuard(std::string path) : path_(std::move(path)) {}
+  // The guard often runs because memory ran out, so removal must not need any.
   ~RemovalGuard() {
-    // Removing allocates; running out of memory here, perhaps while unwinding from the same
-    // shortage, must not end the process.
-    try {
-      if (!path_.empty()) removeItem(path_);
-    } catch (...) {
-    }
+    if (!path_.empty()) removeTreeWithoutAllocating(path_.c_str());
   }
   RemovalGuard(const RemovalGuard&) = delete;
   RemovalGuard& operator=(const RemovalGuard&) = delete;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/test_support.h"
 
@@ -131,3 +132,27 @@ TEST(Files, ItemKindsAndDirectoriesBuiltBesideAnItem) {
 }
 
 }  // namespace
+
+TEST(Files, TreeRemovalTakesEverythingButWhatLinksPointTo) {
+  testing_support::TempDir dir;
+  const std::string kept = dir / "kept", tree = dir / "tree";
+  ASSERT_EQ(::mkdir(kept.c_str(), 0755), 0);
+  testing_support::writeText(kept + "/file", "x");
+  ASSERT_EQ(::mkdir(tree.c_str(), 0700), 0);
+  std::string deep = tree;
+  for (int level = 0; level < 5; ++level) {
+    deep += "/level" + std::to_string(level);
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0) << deep;
+  }
+  // More entries than one read of the directory returns, and a link that must not be followed.
+  for (int i = 0; i < 400; ++i)
+    testing_support::writeText(tree + "/a-rather-long-file-name-number-" + std::to_string(i), "");
+  ASSERT_EQ(::symlink(kept.c_str(), (tree + "/link").c_str()), 0);
+  EXPECT_TRUE(platform::removeTreeWithoutAllocating(tree.c_str()));
+  EXPECT_FALSE(testing_support::exists(tree));
+  EXPECT_TRUE(testing_support::exists(kept + "/file"));
+  EXPECT_TRUE(platform::removeTreeWithoutAllocating(tree.c_str())) << "a missing tree is removed";
+  testing_support::writeText(tree, "a file");
+  EXPECT_TRUE(platform::removeTreeWithoutAllocating(tree.c_str()));
+  EXPECT_FALSE(testing_support::exists(tree));
+}
