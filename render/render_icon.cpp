@@ -11,29 +11,32 @@ namespace {
 
 std::optional<RasterImage> draw(const Image& base, int size, std::string_view label,
                                 const Color& badge) {
-  std::optional<Canvas> canvas = Canvas::create(size);
+  const double s = size;
+  const BadgeGeometry badgeAt = badgeGeometry(size);
+  const BadgeText badgeLabel = badgeText(label);
+  const StyledText text{badgeLabel.text,
+                        heavySystemFont(badgeAt.disc.width * badgeLabel.fontFactor),
+                        Color{1, 1, 1, 1}};
+  const Size extent = measureText(text);
+  const double cx = midX(badgeAt.disc), cy = midY(badgeAt.disc);
+  const Rect textAt{cx - extent.width * 0.5, cy - extent.height * 0.5, extent.width, extent.height};
+
+  // Only the badge is drawn over the base, so only its pixels need compositing at full
+  // precision.
+  const Rect overlap =
+      label.empty() ? Rect{} : unionRect(badgeAt.ring, textInkBounds(text, textAt, size));
+  std::optional<Canvas> canvas = Canvas::create(size, overlap);
   if (!canvas) return std::nullopt;
   DrawingContext context(*canvas);
-
-  const double s = size;
   context.drawImage(base, Rect{0, 0, s, s});
   if (!label.empty()) {
-    const BadgeGeometry badgeAt = badgeGeometry(size);
     context.setFillColor(Color{1, 1, 1, 1});
     context.fillOval(badgeAt.ring);
     context.setFillColor(badge);
     context.fillOval(badgeAt.disc);
-
-    const BadgeText badgeLabel = badgeText(label);
-    const StyledText text{badgeLabel.text,
-                          heavySystemFont(badgeAt.disc.width * badgeLabel.fontFactor),
-                          Color{1, 1, 1, 1}};
-    const Size extent = measureText(text);
-    const double cx = midX(badgeAt.disc), cy = midY(badgeAt.disc);
-    context.drawText(
-        text, Rect{cx - extent.width * 0.5, cy - extent.height * 0.5, extent.width, extent.height});
+    context.drawText(text, textAt);
   }
-  return snapshot(*canvas);
+  return snapshot(std::move(*canvas));
 }
 
 }  // namespace

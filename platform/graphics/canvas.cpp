@@ -1,5 +1,7 @@
 #include "platform/graphics/canvas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/codecs/limits.h"
@@ -8,42 +10,54 @@
 namespace platform {
 
 std::optional<Canvas> Canvas::create(int size) {
+  return create(size, Rect{0, 0, double(size), double(size)});
+}
+
+std::optional<Canvas> Canvas::create(int size, Rect exact) {
   if (size < 1 || size > kLimits.maxPictureEdge) return std::nullopt;
   Canvas canvas(size);
-  canvas.premultiplied_ = allocateArray<uint16_t>(static_cast<size_t>(size) * size * 4, true, true);
-  if (!canvas.premultiplied_) return std::nullopt;
+  const double s = size;
+  if (exact.width > 0 && exact.height > 0) {
+    // Storage rows run top to bottom: canvas row j spans y in [s - 1 - j, s - j].
+    const auto edge = [s](double v) { return static_cast<int>(std::clamp(v, 0.0, s)); };
+    canvas.left_ = edge(std::floor(exact.x));
+    canvas.right_ = edge(std::ceil(exact.x + exact.width));
+    canvas.top_ = edge(std::floor(s - (exact.y + exact.height)));
+    canvas.bottom_ = edge(std::ceil(s - exact.y));
+  }
+  if (canvas.left_ >= canvas.right_ || canvas.top_ >= canvas.bottom_)
+    canvas.left_ = canvas.right_ = canvas.top_ = canvas.bottom_ = 0;
+  // Every pixel is either drawn or left transparent, so the pages are wanted at once.
+  canvas.straight_ = allocateArray<uint8_t>(static_cast<size_t>(size) * size * 4, true, true);
+  const size_t exactPixels =
+      static_cast<size_t>(canvas.right_ - canvas.left_) * (canvas.bottom_ - canvas.top_);
+  if (exactPixels > 0) canvas.exact_ = allocateArray<uint16_t>(exactPixels * 4, true, true);
+  if (!canvas.straight_ || (exactPixels > 0 && !canvas.exact_)) return std::nullopt;
   return canvas;
 }
 
-CanvasPixels canvasPixels(Canvas& canvas) { return {canvas.size_, canvas.premultiplied_.get()}; }
+CanvasPixels canvasPixels(Canvas& canvas) {
+  return {canvas.size_, canvas.straight_.get(), canvas.exact_.get(), canvas.left_,
+          canvas.top_,  canvas.right_,          canvas.bottom_};
+}
 
-std::optional<RasterImage> snapshot(const Canvas& canvas) {
-  const int s = canvas.size_;
-  // Every pixel is either written or left transparent, so the pages are wanted at once.
-  PixelBuffer out = allocateArray<uint8_t>(static_cast<size_t>(s) * s * 4, true, true);
-  if (!out) return std::nullopt;
-  const uint16_t* in = canvas.premultiplied_.get();
-  uint8_t* o = out.get();
-  const size_t n = static_cast<size_t>(s) * s;
-  // The output buffer starts zeroed, so fully transparent pixels need no store. With 16-bit
-  // premultiplied storage every 8-bit straight pixel drawn unscaled comes back exactly.
-  using U16x4 = uint16_t __attribute__((vector_size(8)));
-  using I32x4 = int32_t __attribute__((vector_size(16)));
-  using U8x4 = uint8_t __attribute__((vector_size(4)));
-  const Pixel4 max = {255, 255, 255, 255};
-  for (size_t p = 0; p < n; ++p, in += 4, o += 4) {
-    const unsigned alpha = in[3];
-    if (alpha == 0) continue;
-    U16x4 stored;
-    std::memcpy(&stored, in, sizeof stored);
-    const float unpremultiply = 255.f / static_cast<float>(alpha);
-    Pixel4 straight = __builtin_convertvector(stored, Pixel4) * unpremultiply;
-    straight = straight > max ? max : straight;
-    U8x4 bytes = __builtin_convertvector(__builtin_convertvector(straight + 0.5f, I32x4), U8x4);
-    bytes[3] = static_cast<uint8_t>((alpha + 128) / 257);
-    std::memcpy(o, &bytes, sizeof bytes);
+std::optional<RasterImage> snapshot(Canvas&& canvas) {
+  const CanvasPixels px = canvasPixels(canvas);
+  // Transparent exact pixels stay as the zeroed straight storage has them.
+  for (int row = px.top; row < px.bottom; ++row) {
+    const uint16_t* in = px.exactAt(row, px.left);
+    uint8_t* out = px.straightAt(row, px.left);
+    for (int col = px.left; col < px.right; ++col, in += 4, out += 4) {
+      if (in[3] == 0) continue;
+      U16x4 stored;
+      std::memcpy(&stored, in, sizeof stored);
+      const U8x4 bytes = straightFromQuantized(stored);
+      std::memcpy(out, &bytes, sizeof bytes);
+    }
   }
-  return RasterImage(s, s, std::move(out));
+  canvas.exact_.reset();
+  const int s = canvas.size_;
+  return RasterImage(s, s, std::move(canvas.straight_));
 }
 
 }  // namespace platform

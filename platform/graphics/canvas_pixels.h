@@ -1,6 +1,7 @@
 #pragma once
-// Internal to the drawing services: raw access to a canvas's premultiplied pixels, and the
-// 4-lane float pixel the compositing code works in.
+// Internal to the drawing services: raw access to a canvas's pixels, the 4-lane float pixel the
+// compositing code works in, and the two ways a pixel is composited.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -11,10 +12,24 @@ namespace platform {
 
 // One premultiplied RGBA pixel; GCC and Clang map it onto the machine's 4-lane vector unit.
 using Pixel4 = float __attribute__((vector_size(16)));
+using U16x4 = uint16_t __attribute__((vector_size(8)));
+using I32x4 = int32_t __attribute__((vector_size(16)));
+using U8x4 = uint8_t __attribute__((vector_size(4)));
 
+// The canvas pixels. Inside the exact area (columns left..right, rows top..bottom, half-open)
+// they are premultiplied at 16 bits per channel; everywhere else they are final straight 8-bit
+// RGBA in `straight`, which is size x size and whose area pixels are filled only by snapshot.
 struct CanvasPixels {
   int size;
-  uint16_t* data;  // RGBA premultiplied, 0..65535, rows top to bottom
+  uint8_t* straight;
+  uint16_t* exact;
+  int left, top, right, bottom;
+  uint8_t* straightAt(int row, int col) const {
+    return straight + (static_cast<size_t>(row) * size + col) * 4;
+  }
+  uint16_t* exactAt(int row, int col) const {
+    return exact + (static_cast<size_t>(row - top) * (right - left) + (col - left)) * 4;
+  }
 };
 CanvasPixels canvasPixels(Canvas& canvas);
 
@@ -25,27 +40,114 @@ inline Pixel4 premultiplied(Color c) {
   return p;
 }
 
+// A straight 8-bit pixel as a premultiplied one.
+inline Pixel4 premultipliedFromStraight(U8x4 bytes) {
+  const Pixel4 straight = __builtin_convertvector(bytes, Pixel4) * (1.f / 255.f);
+  Pixel4 alpha = __builtin_shufflevector(straight, straight, 3, 3, 3, 3);
+  alpha[3] = 1;
+  return straight * alpha;
+}
+
 inline Pixel4 loadPixel(const uint16_t* p) {
-  using U16x4 = uint16_t __attribute__((vector_size(8)));
   U16x4 v;
   std::memcpy(&v, p, sizeof v);
   return __builtin_convertvector(v, Pixel4) * (1.f / 65535.f);
 }
 
-// Stores a premultiplied pixel whose channels lie in [0, 1], rounded to the nearest step.
+// A premultiplied pixel whose channels lie in [0, 1], rounded to the nearest 16-bit step.
+inline U16x4 quantized(Pixel4 v) {
+  return __builtin_convertvector(__builtin_convertvector(v * 65535.f + 0.5f, I32x4), U16x4);
+}
+
 inline void storePixel(uint16_t* p, Pixel4 v) {
-  using I32x4 = int32_t __attribute__((vector_size(16)));
-  using U16x4 = uint16_t __attribute__((vector_size(8)));
-  const U16x4 u =
-      __builtin_convertvector(__builtin_convertvector(v * 65535.f + 0.5f, I32x4), U16x4);
+  const U16x4 u = quantized(v);
   std::memcpy(p, &u, sizeof u);
 }
 
-// Source-over of a premultiplied colour at coverage c onto one canvas pixel. An opaque result
-// replaces the pixel without reading it.
-inline void blendPixel(uint16_t* p, Pixel4 color, float c) {
-  const Pixel4 src = color * c;
+// A 16-bit premultiplied pixel as the straight 8-bit pixel a snapshot holds; alpha must not be 0.
+inline U8x4 straightFromQuantized(U16x4 stored) {
+  const Pixel4 max = {255, 255, 255, 255};
+  const float unpremultiply = 255.f / static_cast<float>(stored[3]);
+  Pixel4 straight = __builtin_convertvector(stored, Pixel4) * unpremultiply;
+  straight = straight > max ? max : straight;
+  U8x4 bytes = __builtin_convertvector(__builtin_convertvector(straight + 0.5f, I32x4), U8x4);
+  bytes[3] = static_cast<uint8_t>((stored[3] + 128u) / 257u);
+  return bytes;
+}
+
+// Source-over of a premultiplied pixel onto an exact-area pixel. An opaque source replaces the
+// pixel without reading it.
+inline void compositeExact(uint16_t* p, Pixel4 src) {
   storePixel(p, src[3] >= 1 ? src : src + loadPixel(p) * (1 - src[3]));
+}
+
+// Source-over onto a straight pixel. Onto a transparent pixel this stores what compositing in
+// the exact area and taking a snapshot would give; onto a drawn one it works from the 8-bit
+// value, so pixels drawn more than once belong in the exact area.
+inline void compositeStraight(uint8_t* p, Pixel4 src) {
+  U8x4 dst;
+  std::memcpy(&dst, p, sizeof dst);
+  uint32_t bits;
+  std::memcpy(&bits, p, sizeof bits);
+  if (bits != 0 && src[3] < 1) src += premultipliedFromStraight(dst) * (1 - src[3]);
+  const U16x4 q = quantized(src);
+  if (q[3] == 0) {
+    std::memset(p, 0, 4);
+    return;
+  }
+  const U8x4 out = straightFromQuantized(q);
+  std::memcpy(p, &out, sizeof out);
+}
+
+// Composites source(i) for each pixel i in [begin, end) of storage row `row`, left to right;
+// source returns false for a pixel it leaves alone.
+template <class Source>
+void compositeRow(const CanvasPixels& px, int row, int begin, int end, Source&& source) {
+  Pixel4 src;
+  const bool inRows = row >= px.top && row < px.bottom;
+  const int a = inRows ? std::clamp(px.left, begin, end) : end;
+  const int b = inRows ? std::clamp(px.right, a, end) : end;
+  uint8_t* s = px.straightAt(row, begin);
+  for (int i = begin; i < a; ++i, s += 4)
+    if (source(i, src)) compositeStraight(s, src);
+  uint16_t* e = a < b ? px.exactAt(row, a) : nullptr;
+  for (int i = a; i < b; ++i, e += 4)
+    if (source(i, src)) compositeExact(e, src);
+  s = px.straightAt(row, b);
+  for (int i = b; i < end; ++i, s += 4)
+    if (source(i, src)) compositeStraight(s, src);
+}
+
+// Draws straight 8-bit pixels at their own size, bytes holding pixel i at (i - begin) * 4, onto
+// [begin, end) of storage row `row`. Onto a transparent straight pixel the bytes are copied:
+// 8-bit straight to premultiplied, to 16 bits and back gives the same bytes for every alpha but
+// 0, which stays transparent.
+inline void drawStraightRow(const CanvasPixels& px, int row, int begin, int end,
+                            const uint8_t* bytes) {
+  const auto load = [&](int i) {
+    U8x4 v;
+    std::memcpy(&v, bytes + static_cast<size_t>(i - begin) * 4, sizeof v);
+    return v;
+  };
+  const bool inRows = row >= px.top && row < px.bottom;
+  const int a = inRows ? std::clamp(px.left, begin, end) : end;
+  const int b = inRows ? std::clamp(px.right, a, end) : end;
+  const auto straightPart = [&](int from, int to) {
+    uint8_t* s = px.straightAt(row, from);
+    for (int i = from; i < to; ++i, s += 4) {
+      uint32_t bits;
+      std::memcpy(&bits, s, sizeof bits);
+      const U8x4 v = load(i);
+      if (bits != 0)
+        compositeStraight(s, premultipliedFromStraight(v));
+      else if (v[3] != 0)
+        std::memcpy(s, &v, sizeof v);
+    }
+  };
+  straightPart(begin, a);
+  uint16_t* e = a < b ? px.exactAt(row, a) : nullptr;
+  for (int i = a; i < b; ++i, e += 4) compositeExact(e, premultipliedFromStraight(load(i)));
+  straightPart(b, end);
 }
 
 }  // namespace platform

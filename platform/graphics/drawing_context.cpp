@@ -57,12 +57,12 @@ void DrawingContext::fillOval(Rect rect) {
       whole[i1 - iLeft] -= w;
     }
     float run = 0;
-    uint16_t* row = px.data + (static_cast<size_t>(j) * s + iLeft) * 4;
-    for (int i = 0; i < iRight - iLeft; ++i, row += 4) {
-      run += whole[i];
-      const float c = std::min(1.f, coverage[i] + run);
-      if (c > 0) blendPixel(row, color, c);
-    }
+    compositeRow(px, j, iLeft, iRight, [&](int i, Pixel4& src) {
+      run += whole[i - iLeft];
+      const float c = std::min(1.f, coverage[i - iLeft] + run);
+      src = color * c;
+      return c > 0;
+    });
   }
 }
 
@@ -74,11 +74,28 @@ void DrawingContext::drawImage(const Image& image, Rect rect) {
     drawPicture(canvasPixels(*canvas_), *pyramid, rect);
 }
 
+namespace {
+
+// The line start and baseline of text set in the rectangle.
+struct LinePlace {
+  double startX, baseline;
+};
+LinePlace placeLine(const TextLine& line, Rect rect) {
+  return {rect.x + (rect.width - line.width) / 2, rect.y + rect.height - line.ascent};
+}
+
+}  // namespace
+
 void DrawingContext::drawText(const StyledText& text, Rect rect) {
   const TextLine line = layoutLine(text.text, text.font.pointSize);
-  const double startX = rect.x + (rect.width - line.width) / 2;
-  const double baseline = rect.y + rect.height - line.ascent;
-  drawLine(canvasPixels(*canvas_), line, startX, baseline, premultiplied(text.color));
+  const LinePlace at = placeLine(line, rect);
+  drawLine(canvasPixels(*canvas_), line, at.startX, at.baseline, premultiplied(text.color));
+}
+
+Rect textInkBounds(const StyledText& text, Rect rect, int canvasSize) {
+  const TextLine line = layoutLine(text.text, text.font.pointSize);
+  const LinePlace at = placeLine(line, rect);
+  return inkBounds(line, at.startX, at.baseline, canvasSize);
 }
 
 }  // namespace platform

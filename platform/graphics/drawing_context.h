@@ -27,4 +27,8 @@ class DrawingContext {
   Color fill_{0, 0, 0, 1};
 };
 
+// A rectangle holding every pixel drawText(text, rect) changes on a canvas of canvasSize pixels;
+// empty when it changes none.
+Rect textInkBounds(const StyledText& text, Rect rect, int canvasSize);
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 #include "platform/codecs/limits.h"
 
@@ -81,19 +82,15 @@ class RasterRows {
   explicit RasterRows(const RasterImage& image)
       : data_(image.rgba().data()), width_(image.width()), row_(image.width()) {}
   const Pixel4* row(int r) {
-    using U8x4 = uint8_t __attribute__((vector_size(4)));
-    constexpr float k = 1.f / 255.f;
-    const uint8_t* in = data_ + static_cast<size_t>(r) * width_ * 4;
+    const uint8_t* in = bytes(r);
     for (int x = 0; x < width_; ++x, in += 4) {
-      U8x4 bytes;
-      std::memcpy(&bytes, in, sizeof bytes);
-      const Pixel4 straight = __builtin_convertvector(bytes, Pixel4) * k;
-      Pixel4 alpha = __builtin_shufflevector(straight, straight, 3, 3, 3, 3);
-      alpha[3] = 1;
-      row_[x] = straight * alpha;
+      U8x4 v;
+      std::memcpy(&v, in, sizeof v);
+      row_[x] = premultipliedFromStraight(v);
     }
     return row_.data();
   }
+  const uint8_t* bytes(int r) const { return data_ + static_cast<size_t>(r) * width_ * 4; }
 
  private:
   const uint8_t* data_;
@@ -281,19 +278,30 @@ void drawPicture(CanvasPixels px, Pyramid& pyramid, Rect rect) {
   const Axis ay = makeAxis(sh, s - (rect.y + rect.height), rect.height, s);
   if (ax.begin >= ax.end || ay.begin >= ay.end) return;
   const auto composite = [&](int j, int jj, const Pixel4* row) {
-    uint16_t* dst = px.data + (static_cast<size_t>(j) * s + ax.begin) * 4;
     const float coverY = ay.cover[jj];
-    for (int i = 0; i < ax.end - ax.begin; ++i, dst += 4)
-      blendPixel(dst, clampPremultiplied(row[i]), coverY * ax.cover[i]);
+    compositeRow(px, j, ax.begin, ax.end, [&](int i, Pixel4& src) {
+      src = clampPremultiplied(row[i - ax.begin]) * (coverY * ax.cover[i - ax.begin]);
+      return true;
+    });
   };
   // A picture drawn at its own size on whole pixels is composited row by row, unfiltered; its
   // pixels are valid premultiplied values already and cover their destination pixels whole.
   const auto draw = [&](auto& rows) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(rows)>, RasterRows>) {
+      if (ax.identity && ay.identity) {
+        for (int j = ay.begin; j < ay.end; ++j)
+          drawStraightRow(px, j, ax.begin, ax.end,
+                          rows.bytes(j - ay.offset0) + size_t(ax.begin - ax.offset0) * 4);
+        return;
+      }
+    }
     if (ax.identity && ay.identity) {
       for (int j = ay.begin; j < ay.end; ++j) {
-        const Pixel4* in = rows.row(j - ay.offset0) + (ax.begin - ax.offset0);
-        uint16_t* dst = px.data + (static_cast<size_t>(j) * s + ax.begin) * 4;
-        for (int i = 0; i < ax.end - ax.begin; ++i, dst += 4) blendPixel(dst, in[i], 1);
+        const Pixel4* in = rows.row(j - ay.offset0) - ax.offset0;
+        compositeRow(px, j, ax.begin, ax.end, [&](int i, Pixel4& src) {
+          src = in[i];
+          return true;
+        });
       }
     } else {
       resample(rows, GeneralRowFilter{ax}, ax, ay, composite);

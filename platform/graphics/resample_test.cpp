@@ -64,7 +64,7 @@ RasterImage draw(const RasterImage& src, int size) {
   auto canvas = platform::Canvas::create(size);
   platform::DrawingContext context(*canvas);
   context.drawImage(platform::Image::fromPicture(src), {0, 0, double(size), double(size)});
-  return *platform::snapshot(*canvas);
+  return *platform::snapshot(std::move(*canvas));
 }
 
 double psnr(const RasterImage& image, const std::vector<double>& ref) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/codecs/limits.h"
 #include "platform/graphics/resample.h"
@@ -110,8 +111,11 @@ void blendSpans(int y, int count, const FT_Span* spans, void* user) {
     const float c = spans[n].coverage / 255.f;
     const int x0 = std::max(0, static_cast<int>(spans[n].x));
     const int x1 = std::min(s, spans[n].x + static_cast<int>(spans[n].len));
-    uint16_t* dst = target->px.data + (static_cast<size_t>(row) * s + x0) * 4;
-    for (int x = x0; x < x1; ++x, dst += 4) blendPixel(dst, target->color, c);
+    const Pixel4 src = target->color * c;
+    compositeRow(target->px, row, x0, x1, [&](int, Pixel4& out) {
+      out = src;
+      return true;
+    });
   }
 }
 
@@ -124,11 +128,18 @@ Size measureText(const StyledText& text) {
   return {line.width, line.ascent + line.descent + line.gap};
 }
 
-// A colour glyph, false when it has no colour picture: its bitmap from the smallest strike at least
-// the size (the largest when none is), or for a scalable colour face rendered at the size, scaled
-// into place by the picture resampler. Colour glyphs keep their own colours.
-bool drawColourGlyph(CanvasPixels px, const FontFace& face, unsigned glyph, double ox, double oy,
-                     double pointSize) {
+namespace {
+
+struct ColourGlyph {
+  std::optional<RasterImage> picture;  // nothing for a glyph with nothing to show
+  Rect rect;
+};
+
+// A colour glyph, nothing when it has no colour picture: its bitmap from the smallest strike at
+// least the size (the largest when none is), or for a scalable colour face rendered at the size,
+// with the rectangle the picture resampler scales it into. Colour glyphs keep their own colours.
+std::optional<ColourGlyph> colourGlyph(const FontFace& face, unsigned glyph, double ox, double oy,
+                                       double pointSize) {
   const FT_Face ft = face.ft();
   if (FT_HAS_FIXED_SIZES(ft) && !FT_IS_SCALABLE(ft)) {
     int best = 0;
@@ -137,23 +148,24 @@ bool drawColourGlyph(CanvasPixels px, const FontFace& face, unsigned glyph, doub
       const double chosen = ft->available_sizes[best].y_ppem / 64.0;
       if ((chosen < pointSize && size > chosen) || (size >= pointSize && size < chosen)) best = i;
     }
-    if (FT_Select_Size(ft, best) != 0) return false;
+    if (FT_Select_Size(ft, best) != 0) return std::nullopt;
   } else if (FT_Set_Pixel_Sizes(ft, 0,
                                 static_cast<FT_UInt>(std::clamp(std::lround(pointSize), 1l,
                                                                 long(kLimits.maxPictureEdge)))) !=
              0) {
-    return false;
+    return std::nullopt;
   }
-  if (FT_Load_Glyph(ft, glyph, FT_LOAD_COLOR) != 0) return false;
+  if (FT_Load_Glyph(ft, glyph, FT_LOAD_COLOR) != 0) return std::nullopt;
   if (ft->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
       FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0)
-    return false;
+    return std::nullopt;
   const FT_Bitmap& bitmap = ft->glyph->bitmap;
   const int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows);
-  if (bitmap.pixel_mode != FT_PIXEL_MODE_BGRA || ft->size->metrics.y_ppem == 0) return false;
-  if (w < 1 || h < 1) return true;  // nothing to show, as for a space
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_BGRA || ft->size->metrics.y_ppem == 0) return std::nullopt;
+  ColourGlyph result;
+  if (w < 1 || h < 1) return result;  // nothing to show, as for a space
   PixelBuffer pixels = allocatePixels(w, h);
-  if (!pixels) return true;
+  if (!pixels) return result;
   // FreeType's colour bitmaps are premultiplied BGRA.
   for (int y = 0; y < h; ++y) {
     const uint8_t* in = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
@@ -166,50 +178,87 @@ bool drawColourGlyph(CanvasPixels px, const FontFace& face, unsigned glyph, doub
       out[3] = static_cast<uint8_t>(a);
     }
   }
-  Pyramid pyramid(RasterImage(w, h, std::move(pixels)));
   const double scale = pointSize / ft->size->metrics.y_ppem;
   const double left = ox + ft->glyph->bitmap_left * scale, top = oy + ft->glyph->bitmap_top * scale;
-  drawPicture(px, pyramid, Rect{left, top - h * scale, w * scale, h * scale});
-  return true;
+  result.picture = RasterImage(w, h, std::move(pixels));
+  result.rect = Rect{left, top - h * scale, w * scale, h * scale};
+  return result;
 }
 
-void drawLine(CanvasPixels px, const TextLine& line, double startX, double baseline, Pixel4 color) {
-  SpanTarget target{px, color};
-  const int s = target.px.size;
+// Calls colour(ColourGlyph) for each visible colour glyph, and outline(FT_Outline&, FT_BBox) for
+// each other visible glyph that reaches the canvas, its outline placed in 26.6 canvas pixels.
+template <class OnColour, class OnOutline>
+void placeGlyphs(const TextLine& line, double startX, double baseline, int canvasSize,
+                 OnColour&& colour, OnOutline&& outline) {
   // Outlines are placed in 26.6 fixed point; anything that far outside the canvas is skipped.
   constexpr double kLimit = 1 << 20;
   for (const PlacedGlyph& glyph : line.glyphs) {
     if (!glyph.visible) continue;
-    const FT_Face face = glyph.face->ft();
+    const double ox = startX + glyph.x, oy = baseline + glyph.y;
     // A glyph of a colour face without a colour picture (an outline the font also holds) is
     // filled like any other.
-    if (glyph.face->colour() && drawColourGlyph(px, *glyph.face, glyph.glyph, startX + glyph.x,
-                                                baseline + glyph.y, line.pointSize))
-      continue;
+    if (glyph.face->colour()) {
+      if (std::optional<ColourGlyph> c =
+              colourGlyph(*glyph.face, glyph.glyph, ox, oy, line.pointSize)) {
+        if (c->picture) colour(*c);
+        continue;
+      }
+    }
+    const FT_Face face = glyph.face->ft();
     if (FT_Load_Glyph(face, glyph.glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
       continue;
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
     const double scale = line.pointSize / glyph.face->unitsPerEm();
-    const double ox = startX + glyph.x, oy = baseline + glyph.y;
     if (std::fabs(ox) > kLimit || std::fabs(oy) > kLimit ||
         scale * glyph.face->unitsPerEm() > kLimit)
       continue;
-    FT_Outline& outline = face->glyph->outline;
-    for (int p = 0; p < outline.n_points; ++p) {
-      outline.points[p].x = std::lround((ox + outline.points[p].x * scale) * 64);
-      outline.points[p].y = std::lround((oy + outline.points[p].y * scale) * 64);
+    FT_Outline& placed = face->glyph->outline;
+    for (int p = 0; p < placed.n_points; ++p) {
+      placed.points[p].x = std::lround((ox + placed.points[p].x * scale) * 64);
+      placed.points[p].y = std::lround((oy + placed.points[p].y * scale) * 64);
     }
     FT_BBox box;
-    FT_Outline_Get_CBox(&outline, &box);
-    if (box.xMax <= 0 || box.yMax <= 0 || box.xMin >= s * 64 || box.yMin >= s * 64) continue;
-    FT_Raster_Params params{};
-    params.source = &outline;
-    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-    params.gray_spans = blendSpans;
-    params.user = &target;
-    params.clip_box = {0, 0, s, s};
-    FT_Outline_Render(Fonts::instance().library(), &outline, &params);
+    FT_Outline_Get_CBox(&placed, &box);
+    const long edge = 64l * canvasSize;
+    if (box.xMax <= 0 || box.yMax <= 0 || box.xMin >= edge || box.yMin >= edge) continue;
+    outline(placed, box);
   }
+}
+
+}  // namespace
+
+void drawLine(CanvasPixels px, const TextLine& line, double startX, double baseline, Pixel4 color) {
+  SpanTarget target{px, color};
+  const int s = px.size;
+  placeGlyphs(
+      line, startX, baseline, s,
+      [&](const ColourGlyph& glyph) {
+        Pyramid pyramid(*glyph.picture);
+        drawPicture(px, pyramid, glyph.rect);
+      },
+      [&](FT_Outline& outline, const FT_BBox&) {
+        FT_Raster_Params params{};
+        params.source = &outline;
+        params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+        params.gray_spans = blendSpans;
+        params.user = &target;
+        params.clip_box = {0, 0, s, s};
+        FT_Outline_Render(Fonts::instance().library(), &outline, &params);
+      });
+}
+
+Rect inkBounds(const TextLine& line, double startX, double baseline, int canvasSize) {
+  Rect ink;
+  placeGlyphs(
+      line, startX, baseline, canvasSize,
+      [&](const ColourGlyph& glyph) { ink = unionRect(ink, glyph.rect); },
+      [&](FT_Outline&, const FT_BBox& box) {
+        // A pixel of margin: the rasteriser's coverage stays within the control box.
+        const Rect r{box.xMin / 64.0, box.yMin / 64.0, (box.xMax - box.xMin) / 64.0,
+                     (box.yMax - box.yMin) / 64.0};
+        ink = unionRect(ink, insetRect(r, -1));
+      });
+  return ink;
 }
 
 }  // namespace platform

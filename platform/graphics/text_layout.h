@@ -28,4 +28,8 @@ TextLine layoutLine(const std::string& text, double pointSize);
 // on the baseline, in canvas coordinates (y up).
 void drawLine(CanvasPixels px, const TextLine& line, double startX, double baseline, Pixel4 color);
 
+// A rectangle holding every pixel drawLine changes on a canvas of canvasSize pixels; empty when
+// it changes none.
+Rect inkBounds(const TextLine& line, double startX, double baseline, int canvasSize);
+
 }  // namespace platform

@@ -22,7 +22,7 @@ RasterImage drawn(const std::string& text, double x) {
   const platform::StyledText styled{text, platform::heavySystemFont(kPointSize), {1, 1, 1, 1}};
   const platform::Size size = platform::measureText(styled);
   platform::DrawingContext(*canvas).drawText(styled, {x, 60, size.width, size.height});
-  return *platform::snapshot(*canvas);
+  return *platform::snapshot(std::move(*canvas));
 }
 
 double width(const std::string& text) {

@@ -1,0 +1,76 @@
+// A canvas composites at 16 bits only where drawings overlap; everywhere else it must store the
+// very bytes the 16-bit path would have given.
+#include "platform/graphics/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/canvas_pixels.h"
+#include "platform/graphics/drawing.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using platform::Rect;
+
+TEST(Canvas, EveryStraightPixelSurvivesTheSixteenBitPath) {
+  int wrong = 0;
+  for (int a = 0; a < 256; ++a)
+    for (int v = 0; v < 256; ++v) {
+      const platform::U8x4 in = {uint8_t(v), uint8_t(255 - v), uint8_t(v / 3), uint8_t(a)};
+      const platform::U16x4 q = platform::quantized(platform::premultipliedFromStraight(in));
+      if (a == 0) {
+        wrong += q[3] != 0;
+        continue;
+      }
+      const platform::U8x4 out = platform::straightFromQuantized(q);
+      for (int c = 0; c < 4; ++c) wrong += out[c] != in[c];
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Half-transparent stripes and an opaque corner, so every compositing case is drawn.
+uint32_t base(int x, int y, int, int) {
+  const uint32_t alpha = x < 40 && y < 40 ? 255 : (x / 7 + y / 5) % 3 == 0 ? 0 : 60 + (x * 3) % 190;
+  return uint32_t((x * 5) & 255) << 24 | uint32_t((y * 3) & 255) << 16 | 0x4000 | alpha;
+}
+
+std::vector<uint8_t> render(int size, const std::string& label, bool wholeExact) {
+  const platform::Image image =
+      platform::Image::fromPicture(testing_support::makePicture(300, 300, base));
+  const double s = size;
+  const Rect disc{s * 0.43, s * 0.02, s * 0.55, s * 0.55};
+  const Rect ring = platform::insetRect(disc, -std::max(1.5, s * 0.018));
+  const platform::StyledText text{label, platform::heavySystemFont(disc.width * 0.5), {1, 1, 1, 1}};
+  const platform::Size extent = platform::measureText(text);
+  const Rect textAt{platform::midX(disc) - extent.width / 2,
+                    platform::midY(disc) - extent.height / 2, extent.width, extent.height};
+  const Rect overlap = label.empty()
+                           ? Rect{}
+                           : platform::unionRect(ring, platform::textInkBounds(text, textAt, size));
+  auto canvas =
+      wholeExact ? platform::Canvas::create(size) : platform::Canvas::create(size, overlap);
+  platform::DrawingContext context(*canvas);
+  context.drawImage(image, {0, 0, s, s});
+  if (!label.empty()) {
+    context.setFillColor({1, 1, 1, 1});
+    context.fillOval(ring);
+    context.setFillColor({0.8, 0.1, 0.2, 1});
+    context.fillOval(disc);
+    context.drawText(text, textAt);
+  }
+  const platform::RasterImage out = *platform::snapshot(std::move(*canvas));
+  return {out.rgba().begin(), out.rgba().end()};
+}
+
+TEST(Canvas, OverlapAreaGivesTheBytesOfAWholeExactCanvas) {
+  // Sizes below, at and above the picture's own; labels that stay in the disc, spill out of it
+  // and leave the canvas, right to left, in colour.
+  for (int size : {16, 75, 150, 300, 512})
+    for (const std::string label :
+         {"", "3", "2048", "Wg", "1234567890123456789", "\u0661\u0662", "\U0001F600"}) {
+      SCOPED_TRACE(testing::Message() << size << " px, label \"" << label << '"');
+      EXPECT_TRUE(render(size, label, false) == render(size, label, true));
+    }
+}
+
+}  // namespace
