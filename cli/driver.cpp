@@ -38,7 +38,7 @@ Outcome runDriver(const Pipeline& pipeline) {
     return {2,
             "usage: badgewright --input <base.icns> --output <out.icns> --label <text> --color "
             "<#RRGGBB>\n"};
-  const std::optional<platform::Image> base = pipeline.loadBase(*args.input);
+  std::optional<platform::Image> base = pipeline.loadBase(*args.input);
   if (!base) return {3, "could not load input: " + *args.input + "\n"};
   badgeColor = colorFromHex(args.color);
   rendered.clear();
@@ -50,6 +50,8 @@ Outcome runDriver(const Pipeline& pipeline) {
                                : pipeline.render(*base, entry.size, args.label, badgeColor);
     if (image) rendered.push_back({entry.size, entry.scale, std::move(*image)});
   }
+  // The decoded pictures and their halvings are done with; the writer reuses their memory.
+  base.reset();
   if (rendered.empty()) return {4, "no sizes rendered\n"};
   if (std::optional<IconError> error = pipeline.write(rendered, *args.output))
     return {5, "icns write failed: " + error->description + "\n"};

@@ -1,7 +1,9 @@
 #include "platform/os/memory.h"
 
+#include <fcntl.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -16,13 +19,95 @@ namespace {
 
 constexpr size_t kLargeBlock = size_t(1) << 20;
 constexpr size_t kPage = 4096;
+constexpr size_t kHugePage = size_t(2) << 20;
+// What the system offers of these; 0 or -1 where it has not got them.
 #ifdef MAP_POPULATE
 constexpr int kPopulate = MAP_POPULATE;
 #else
 constexpr int kPopulate = 0;
 #endif
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+constexpr int kAdviseHuge = MADV_HUGEPAGE, kAdvisePopulate = MADV_POPULATE_WRITE;
+#else
+constexpr int kAdviseHuge = -1, kAdvisePopulate = -1;
+#endif
 
-size_t mappedLength(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+size_t roundUp(size_t bytes, size_t unit) { return (bytes + unit - 1) / unit * unit; }
+
+// Whether huge pages come at once: a fault in a huge-page region that finds no free 2 MiB block
+// stalls in compaction for tens of milliseconds, far more than small pages cost. The kernel's
+// free lists (/proc/buddyinfo, one line per zone, free blocks per order from 0) must hold room
+// for several runs' worth of them, else the blocks get small pages. Read once, without
+// allocating.
+bool hugePagesAtOnce() {
+  static const bool atOnce = [] {
+    if (kAdviseHuge < 0) return false;
+    const int fd = ::open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[4096];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    constexpr int kHugeOrder = 9;   // 2^9 small pages
+    constexpr size_t kWanted = 64;  // 128 MiB
+    size_t free2MiB = 0;
+    for (const char* line = text; *line;) {
+      const char* zone = std::strstr(line, "zone");
+      const char* end = std::strchr(line, '\n');
+      if (!end) end = line + std::strlen(line);
+      if (zone && zone < end) {
+        const char* p = zone + 4;
+        while (p < end && *p == ' ') ++p;
+        while (p < end && *p != ' ') ++p;  // the zone's name
+        for (int order = 0; p < end; ++order) {
+          char* next = nullptr;
+          const unsigned long count = std::strtoul(p, &next, 10);
+          if (next == p) break;
+          if (order >= kHugeOrder) free2MiB += count << (order - kHugeOrder);
+          p = next;
+        }
+      }
+      line = *end ? end + 1 : end;
+    }
+    return free2MiB >= kWanted;
+  }();
+  return atOnce;
+}
+
+struct Block {
+  void* start;
+  size_t length;
+};
+
+// A fresh zeroed mapping of at least `length` bytes. Blocks of 2 MiB or more are aligned to
+// 2 MiB and asked to be backed by huge pages, which a run of fresh buffers faults in 512 times
+// fewer; the advice is only advice, and a block it is not taken for has small pages.
+std::optional<Block> mapFresh(size_t length, bool prefault) {
+  if (length >= kHugePage && hugePagesAtOnce()) {
+    const size_t rounded = roundUp(length, kHugePage);
+    void* raw = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw != MAP_FAILED) {
+      const uintptr_t base = reinterpret_cast<uintptr_t>(raw);
+      const uintptr_t start = roundUp(base, kHugePage);
+      if (start > base) munmap(raw, start - base);
+      const uintptr_t end = base + rounded + kHugePage;
+      if (end > start + rounded)
+        munmap(reinterpret_cast<void*>(start + rounded), end - start - rounded);
+      void* block = reinterpret_cast<void*>(start);
+      madvise(block, rounded, kAdviseHuge);
+      if (prefault) madvise(block, rounded, kAdvisePopulate);
+      return Block{block, rounded};
+    }
+  }
+  // Prefaulting makes the pages writable in one call rather than one fault at a time (twice
+  // where a page is read before it is written).
+  void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | (prefault ? kPopulate : 0), -1, 0);
+  if (mapped == MAP_FAILED) return std::nullopt;
+  return Block{mapped, length};
+}
 
 // Large blocks, mapped from the system and kept when freed, for reuse. Few are live at once in
 // a run (a decoded picture, its halvings, a canvas, an encoder's buffers), so a few kept blocks
@@ -58,15 +143,12 @@ class BlockCache {
       lend(block, bytes);
       return block.start;
     }
-    // Prefaulting makes the pages writable in one call rather than one fault at a time (twice
-    // where a page is read before it is written).
-    void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | (prefault ? kPopulate : 0), -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
+    const std::optional<Block> mapped = mapFresh(length, prefault);
+    if (!mapped) return nullptr;
     *fresh = true;
-    lent_.push_back({mapped, length});
+    lent_.push_back(*mapped);
     lend(lent_.back(), bytes);
-    return mapped;
+    return mapped->start;
   }
   void give(void* start) {
     std::lock_guard lock(mutex_);
@@ -91,10 +173,6 @@ class BlockCache {
 
  private:
   static constexpr size_t kKept = 3;
-  struct Block {
-    void* start;
-    size_t length;
-  };
   static void lend(const Block& block, size_t bytes) {
     ASAN_UNPOISON_MEMORY_REGION(block.start, bytes);
     ASAN_POISON_MEMORY_REGION(static_cast<char*>(block.start) + bytes, block.length - bytes);
@@ -116,7 +194,7 @@ void* allocateBlock(size_t bytes, bool zeroed, bool prefault) {
     return zeroed ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
   if (bytes > SIZE_MAX - kPage) return nullptr;
   bool fresh = false;
-  void* block = cache().take(bytes, mappedLength(bytes), prefault, &fresh);
+  void* block = cache().take(bytes, roundUp(bytes, kPage), prefault, &fresh);
   // New mappings are zero pages already; only reused blocks need clearing.
   if (block && zeroed && !fresh) std::memset(block, 0, bytes);
   return block;

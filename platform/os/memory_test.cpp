@@ -39,13 +39,15 @@ TEST(BlockCacheDeathTest, OverflowAndUseAfterFreeOfALargeBlockAreReported) {
 }
 
 TEST(BlockCache, ReusedBlocksAreZeroedWhenAskedAndUsableWhole) {
-  for (int round = 0; round < 3; ++round) {
-    auto block = platform::allocateArray<uint8_t>(kLarge, true, round % 2 == 0);
-    ASSERT_TRUE(block);
-    for (size_t i = 0; i < kLarge; i += 4099) ASSERT_EQ(block[i], 0) << round << " " << i;
-    ASSERT_EQ(block[kLarge - 1], 0);
-    std::memset(block.get(), 0xAB, kLarge);
-  }
+  // Small-page and huge-page sized blocks, each reused for the next round.
+  for (const size_t bytes : {kLarge, (size_t(5) << 20) + 3})
+    for (int round = 0; round < 3; ++round) {
+      auto block = platform::allocateArray<uint8_t>(bytes, true, round % 2 == 0);
+      ASSERT_TRUE(block);
+      for (size_t i = 0; i < bytes; i += 4099) ASSERT_EQ(block[i], 0) << round << " " << i;
+      ASSERT_EQ(block[bytes - 1], 0);
+      std::memset(block.get(), 0xAB, bytes);
+    }
 }
 
 }  // namespace
