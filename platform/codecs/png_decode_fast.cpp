@@ -31,8 +31,59 @@ inline uint8_t paeth(int a, int b, int c) {
   return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
+// Four-byte pixels, one lane a channel; GCC and Clang map these onto the vector unit.
+using U8x4 = uint8_t __attribute__((vector_size(4)));
+using I16x4 = int16_t __attribute__((vector_size(8)));
+
+inline U8x4 load4(const uint8_t* p) {
+  U8x4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline I16x4 wide(U8x4 v) { return __builtin_convertvector(v, I16x4); }
+// With shifts rather than a comparison, which SSE2 has no instruction for on 16-bit lanes.
+inline I16x4 absolute(I16x4 v) {
+  const I16x4 sign = v >> 15;
+  return (v ^ sign) - sign;
+}
+
+// Sub, average and Paeth for 4-byte pixels, a pixel a step: each depends on the pixel to its
+// left, so the steps are serial, but the four channels go at once.
+bool unfilter4(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n) {
+  U8x4 left = {0, 0, 0, 0}, upLeft = {0, 0, 0, 0};
+  switch (type) {
+    case 1:
+      for (size_t i = 0; i < n; i += 4) {
+        left += load4(row + i);
+        std::memcpy(row + i, &left, 4);
+      }
+      return true;
+    case 3:
+      for (size_t i = 0; i < n; i += 4) {
+        const I16x4 average = (wide(left) + wide(load4(prev + i))) >> 1;
+        left = load4(row + i) + __builtin_convertvector(average, U8x4);
+        std::memcpy(row + i, &left, 4);
+      }
+      return true;
+    case 4:
+      for (size_t i = 0; i < n; i += 4) {
+        const U8x4 up = load4(prev + i);
+        const I16x4 a = wide(left), b = wide(up), c = wide(upLeft);
+        const I16x4 pa = absolute(b - c), pb = absolute(a - c), pc = absolute(a + b - c - c);
+        const I16x4 predicted = ((pa <= pb) & (pa <= pc)) ? a : (pb <= pc ? b : c);
+        left = load4(row + i) + __builtin_convertvector(predicted, U8x4);
+        upLeft = up;
+        std::memcpy(row + i, &left, 4);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Reverses one row's filter in place; prev is the previous unfiltered row (zeros for the first).
 bool unfilter(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
+  if (bpp == 4 && (type == 1 || type == 3 || type == 4)) return unfilter4(type, row, prev, n);
   switch (type) {
     case 0:
       return true;
