@@ -1,0 +1,35 @@
+# For BADGEWRIGHT_STATIC: the libraries found by pkg-config link their static archives instead,
+# with everything those need, so that each executable runs on a machine without them. HarfBuzz,
+# of which Debian ships no archive, stays shared with what it needs; the C library stays shared.
+# Included after the pkg_check_modules calls; each prefix names one IMPORTED_TARGET.
+set(kept_shared m pthread dl rt c harfbuzz graphite2 glib-2.0 pcre2-8)
+foreach(prefix IN LISTS static_prefixes)
+  # A library's dependencies follow it, so of repeated names the last place is kept.
+  set(names ${${prefix}_STATIC_LIBRARIES})
+  list(REVERSE names)
+  list(REMOVE_DUPLICATES names)
+  list(REVERSE names)
+  set(libs "")
+  foreach(name IN LISTS names)
+    if(name STREQUAL "harfbuzz")
+      list(APPEND libs harfbuzz)
+    elseif(NOT name IN_LIST kept_shared)
+      find_library(static_lib_${name} NAMES lib${name}.a HINTS ${${prefix}_STATIC_LIBRARY_DIRS})
+      if(NOT static_lib_${name})
+        message(FATAL_ERROR "BADGEWRIGHT_STATIC: no static archive for ${name} (lib${name}.a)")
+      endif()
+      list(APPEND libs "${static_lib_${name}}")
+    endif()
+  endforeach()
+  list(APPEND libs m Threads::Threads)
+  set_property(TARGET PkgConfig::${prefix} PROPERTY INTERFACE_LINK_LIBRARIES "${libs}")
+endforeach()
+find_library(static_lib_gif NAMES libgif.a)
+if(NOT static_lib_gif)
+  message(FATAL_ERROR "BADGEWRIGHT_STATIC: no static archive for gif (libgif.a)")
+endif()
+set_property(TARGET GIF::GIF PROPERTY IMPORTED_LOCATION "${static_lib_gif}")
+add_link_options(-static-libstdc++ -static-libgcc)
+# Only what is called is kept: the converter, say, needs none of ICU's data.
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(-Wl,--gc-sections)

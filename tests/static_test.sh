@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The statically linked tools: each must need no shared library but the C library (and HarfBuzz
+# with what it brings, of which Debian ships no archive), must still find the converter beside
+# itself, and must write the same bytes as the shared build.
+# Usage: tests/static_test.sh STATIC_BUILD_DIR SHARED_BUILD_DIR
+set -euo pipefail
+static=$(realpath "$1")
+shared=$(realpath "$2")
+src=$(realpath "$(dirname "$0")/..")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "static test: $*" >&2; exit 1; }
+
+allowed='^(libc|libm|ld-linux-x86-64|libharfbuzz)\.so'
+for tool in badgewright iconutil; do
+  for lib in $(readelf -d "$static/$tool" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
+    [[ $lib =~ $allowed ]] || fail "$tool needs the shared library $lib"
+  done
+done
+readelf -d "$static/iconutil" | grep -q libharfbuzz && fail "iconutil needs HarfBuzz"
+
+# Copied alone into a directory of its own, as a CI runner would hold it.
+mkdir "$work/bin"
+cp "$static/badgewright" "$static/iconutil" "$work/bin/"
+for input in App.png App.icns; do
+  "$work/bin/badgewright" --input "$src/samples/$input" --output "$work/static.icns" --label 12 \
+    --color "#DC2626" || fail "the static build failed on $input"
+  "$shared/badgewright" --input "$src/samples/$input" --output "$work/shared.icns" --label 12 \
+    --color "#DC2626" || fail "the shared build failed on $input"
+  cmp -s "$work/static.icns" "$work/shared.icns" || fail "the builds differ on $input"
+done
+echo "static test: passed"
