@@ -80,25 +80,24 @@ struct Block {
   size_t length;
 };
 
-// A fresh zeroed mapping of at least `length` bytes. Blocks of 2 MiB or more are aligned to
-// 2 MiB and asked to be backed by huge pages, which a run of fresh buffers faults in 512 times
-// fewer; the advice is only advice, and a block it is not taken for has small pages.
+// A fresh zeroed mapping of at least `length` bytes. A block the caller fills whole, of 2 MiB or
+// more, is aligned to 2 MiB and its whole 2 MiB stretches are asked to be backed by huge pages,
+// which a run of fresh buffers faults in 512 times fewer; the rest has small pages, so a block
+// costs no more memory than its bytes. The advice is only advice: where it is not taken the
+// pages are small.
 std::optional<Block> mapFresh(size_t length, bool prefault) {
-  if (length >= kHugePage && hugePagesAtOnce()) {
-    const size_t rounded = roundUp(length, kHugePage);
-    void* raw = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+  if (prefault && length >= kHugePage && hugePagesAtOnce()) {
+    void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw != MAP_FAILED) {
       const uintptr_t base = reinterpret_cast<uintptr_t>(raw);
       const uintptr_t start = roundUp(base, kHugePage);
       if (start > base) munmap(raw, start - base);
-      const uintptr_t end = base + rounded + kHugePage;
-      if (end > start + rounded)
-        munmap(reinterpret_cast<void*>(start + rounded), end - start - rounded);
+      munmap(reinterpret_cast<void*>(start + length), base + kHugePage - start);
       void* block = reinterpret_cast<void*>(start);
-      madvise(block, rounded, kAdviseHuge);
-      if (prefault) madvise(block, rounded, kAdvisePopulate);
-      return Block{block, rounded};
+      madvise(block, length / kHugePage * kHugePage, kAdviseHuge);
+      madvise(block, length, kAdvisePopulate);
+      return Block{block, length};
     }
   }
   // Prefaulting makes the pages writable in one call rather than one fault at a time (twice
