@@ -94,13 +94,13 @@ void DrawingContext::fillOvalAround(Rect rect, Rect cover) {
       whole[i0 + 1 - e.iLeft] += w;
       whole[i1 - e.iLeft] -= w;
     }
-    const auto [skipBegin, skipEnd] = covered.wholePixels(j);
+    const std::pair<int, int> skip = covered.wholePixels(j);
     float run = 0;
     compositeRow(px, j, e.iLeft, e.iRight, [&](int i, Pixel4& src) {
       run += whole[i - e.iLeft];
       const float c = std::min(1.f, coverage[i - e.iLeft] + run);
       src = color * c;
-      return c > 0 && (i < skipBegin || i >= skipEnd);
+      return c > 0 && (i < skip.first || i >= skip.second);
     });
   }
 }
