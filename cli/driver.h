@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/app_icon_set.h"
+#include "catalog/write_set.h"
 #include "cli/args.h"
 #include "iconset/rendered_entry.h"
 #include "platform/graphics/image.h"
@@ -31,6 +33,16 @@ struct Pipeline {
   std::function<std::optional<IconError>(const std::vector<RenderedEntry>& cgImages,
                                          const std::string& outputPath)>
       write;
+  // For an output path ending in ".iconset": the same entries as a folder of PNGs.
+  std::function<std::optional<IconError>(const std::vector<RenderedEntry>& cgImages,
+                                         const std::string& outputPath)>
+      writeFolder;
+  // For an output path ending in ".appiconset": the input's icon set, and its badged copy.
+  std::function<Result<catalog::AppIconSet>(const std::string& path)> loadSet;
+  std::function<std::optional<IconError>(const catalog::AppIconSet& source,
+                                         const std::vector<catalog::RedrawnPicture>& pictures,
+                                         const std::string& outputPath)>
+      writeSet;
 };
 Pipeline realPipeline();
 
@@ -40,8 +52,14 @@ struct Outcome {
   std::string message;
 };
 
+// What the output path asks for, by its ending (ASCII case ignored, trailing slashes too).
+enum class OutputKind { kIcns, kIconsetFolder, kAppIconSet };
+OutputKind outputKindFor(const std::string& outputPath);
+
 // Runs the whole job on the parsed arguments in the global `args`. Entries that share a pixel
-// size get one rendered picture: the renderer depends on nothing but its arguments.
+// size get one rendered picture: the renderer depends on nothing but its arguments. An
+// ".appiconset" output redraws every referenced file of the input's set instead, each at its
+// own pixel size from the pictures of its own appearance; that needs a folder as input.
 Outcome runDriver(const Pipeline& pipeline);
 
 // The process entry: parses argv, runs, writes the message to standard error in one write.

@@ -78,6 +78,27 @@ class RemovalGuard {
 // Renames from to to, within one file system; an existing file at to is replaced.
 std::optional<IconError> renameItem(const std::string& from, const std::string& to);
 
+// Swaps the items at a and b, which must both exist on one file system, in one step: no
+// moment exists at which either path is missing.
+std::optional<IconError> exchangeItems(const std::string& a, const std::string& b);
+
+// Puts the directory built at `built` (beside target, as makeDirectoryBeside makes it) at
+// target in one step: a rename when nothing is at target, else an exchange with the directory
+// there, whose old content is then removed (a failure to remove it is ignored). An item at
+// target that is not a directory is refused. On failure target is as it was and built is left
+// to its owner.
+std::optional<IconError> installDirectory(const std::string& built, const std::string& target);
+
+// Copies a file or a directory with everything in it to `to`, which must not exist; symbolic
+// links are copied as links.
+std::optional<IconError> copyItem(const std::string& from, const std::string& to);
+
+// The names in a directory (without "." and ".."), sorted bytewise.
+Result<std::vector<std::string>> listDirectory(const std::string& path);
+
+// The path without trailing slashes; "/" stays "/".
+std::string withoutTrailingSlashes(const std::string& path);
+
 enum class ItemKind { kMissing, kRegularFile, kDirectory, kOther };
 // What is at path; with followLinks unset a symbolic link is kOther.
 ItemKind itemKind(const std::string& path, bool followLinks);
