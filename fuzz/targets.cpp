@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/contents.h"
 #include "cli/args.h"
 #include "icns/icns.h"
 #include "icns/stored_pictures.h"
@@ -51,6 +52,18 @@ void imageLoader(std::span<const uint8_t> data) {
     if (size > 64 || source->width() > 512 || source->height() > 512) continue;
     if (auto picture = renderIcon(*image, size, "7", Color{0.1, 0.2, 0.3, 1}))
       require(picture->width() == size && picture->height() == size);
+  }
+}
+
+void iconSetContents(std::span<const uint8_t> data) {
+  const Result<std::vector<catalog::Reference>> references = catalog::parseContents(data);
+  if (!references.ok()) return;
+  require(references.value().size() <= platform::kLimits.maxCatalogFiles);
+  for (size_t i = 0; i < references.value().size(); ++i) {
+    const std::string& name = references.value()[i].fileName;
+    require(!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+            name.find('\0') == std::string::npos);
+    for (size_t j = 0; j < i; ++j) require(references.value()[j].fileName != name);
   }
 }
 
