@@ -31,10 +31,10 @@ std::optional<IconError> build(const AppIconSet& source,
                                                                 [&](const RedrawnPicture& picture) {
                                                                   return picture.fileName == name;
                                                                 });
-    if (redrawn) continue;
-    if (auto error = platform::copyItem(platform::joinPath(source.directory, name),
-                                        platform::joinPath(built, name)))
-      return error;
+    // An output inside the source folder puts the folder being built there too.
+    const std::string from = platform::joinPath(source.directory, name);
+    if (redrawn || platform::absolutePath(from) == built) continue;
+    if (auto error = platform::copyItem(from, platform::joinPath(built, name))) return error;
   }
   return std::nullopt;
 }
