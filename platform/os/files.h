@@ -54,6 +54,10 @@ std::optional<IconError> makeDirectory(const std::string& path);
 // Removes the item and everything in it; symbolic links are removed, never followed.
 std::optional<IconError> removeItem(const std::string& path);
 
+// Frees the address space prepareProcess set aside for removing scratch items, the first time;
+// later calls do nothing.
+void releaseRemovalReserve();
+
 // Removes the item and everything in it when it goes out of scope (a failure to remove is
 // ignored), unless released first.
 class RemovalGuard {
@@ -61,7 +65,9 @@ class RemovalGuard {
   explicit RemovalGuard(std::string path) : path_(std::move(path)) {}
   ~RemovalGuard() {
     // Removing allocates; running out of memory here, perhaps while unwinding from the same
-    // shortage, must not end the process.
+    // shortage, must not end the process. The memory prepareProcess set aside is given back
+    // first, so that a run that used up the rest can still remove what it made.
+    releaseRemovalReserve();
     try {
       if (!path_.empty()) removeItem(path_);
     } catch (...) {
@@ -133,7 +139,8 @@ std::optional<std::string> executableDirectory();
 // Prepares the process for a run: a closed or broken standard error and a file-size limit
 // surface as failed writes rather than signals, and /dev/null is opened on each of descriptors
 // 0, 1 and 2 that is closed, so that no file opened later takes one of their numbers and
-// receives what was meant for a standard stream.
+// receives what was meant for a standard stream. It also sets aside the address space a removal
+// needs (releaseRemovalReserve).
 void prepareProcess();
 
 // Runs work with standard error pointed at /dev/null, for libraries that print messages of
