@@ -70,11 +70,44 @@ Outcome runSet(const Pipeline& pipeline) {
   return {0, ""};
 }
 
+bool isIconBundle(const std::string& path) {
+  return catalog::hasSuffix(platform::withoutTrailingSlashes(path), ".icon") &&
+         platform::itemKind(path, true) == platform::ItemKind::kDirectory;
+}
+
+// The badge alone as a layer of the input's bundle.
+Outcome runBundle(const Pipeline& pipeline) {
+  if (!isIconBundle(*args.input)) {
+    if (platform::itemKind(*args.input, true) != platform::ItemKind::kDirectory &&
+        !pipeline.loadBase(*args.input))
+      return unloadable();
+    return {5, "icon bundle write failed: the input is not an .icon bundle: " + *args.input + "\n"};
+  }
+  Result<catalog::IconBundle> bundle = pipeline.loadBundle(*args.input);
+  if (!bundle.ok()) return unloadable();
+  badgeColor = colorFromHex(args.color);
+  std::optional<platform::RasterImage> badge;
+  if (!args.label.empty()) {
+    // As the 1024 px entry of an .icns drawn from a transparent base.
+    constexpr int kCanvas = 1024;
+    platform::PixelBuffer clear = platform::allocatePixels(kCanvas, kCanvas);
+    if (!clear) return {4, "could not render: the badge\n"};
+    const platform::Image base =
+        platform::Image::fromPicture(platform::RasterImage(kCanvas, kCanvas, std::move(clear)));
+    badge = pipeline.render(base, kCanvas, args.label, badgeColor);
+    if (!badge) return {4, "could not render: the badge\n"};
+  }
+  if (std::optional<IconError> error = pipeline.writeBundle(bundle.value(), badge, *args.output))
+    return {5, "icon bundle write failed: " + error->description + "\n"};
+  return {0, ""};
+}
+
 }  // namespace
 
 OutputKind outputKindFor(const std::string& outputPath) {
   const std::string path = platform::withoutTrailingSlashes(outputPath);
   if (catalog::hasSuffix(path, ".appiconset")) return OutputKind::kAppIconSet;
+  if (catalog::hasSuffix(path, ".icon")) return OutputKind::kIconBundle;
   if (catalog::hasSuffix(path, ".iconset")) return OutputKind::kIconsetFolder;
   return OutputKind::kIcns;
 }
@@ -91,12 +124,18 @@ Pipeline realPipeline() {
                   writeIcns,
                   writeIconsetFolder,
                   catalog::readAppIconSet,
-                  catalog::writeBadgedSet};
+                  catalog::writeBadgedSet,
+                  catalog::readIconBundle,
+                  catalog::writeBadgedBundle};
 }
 
 Outcome runDriver(const Pipeline& pipeline) {
   if (!args.input || !args.output) return {2, kUsage};
   const OutputKind kind = outputKindFor(*args.output);
+  if (kind == OutputKind::kIconBundle) return runBundle(pipeline);
+  if (isIconBundle(*args.input))
+    return {3, "could not load input: " + *args.input +
+                   ": an .icon bundle is badged only into an .icon output\n"};
   if (kind == OutputKind::kAppIconSet) return runSet(pipeline);
   const std::optional<platform::Image> base = pipeline.loadBase(*args.input);
   if (!base) return unloadable();

@@ -1,6 +1,7 @@
 #include "cli/driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <tuple>
 
@@ -19,6 +20,8 @@ struct Fakes {
   std::optional<catalog::AppIconSet> set;  // what loadSet gives; nothing: an error
   std::vector<std::string> calls;
   std::vector<catalog::RedrawnPicture> written;
+  std::optional<catalog::IconBundle> bundle;  // what loadBundle gives; nothing: an error
+  std::optional<RasterImage> badge;           // what writeBundle was given
 
   Pipeline pipeline() {
     return Pipeline{
@@ -51,6 +54,17 @@ struct Fakes {
                const std::string& out) {
           calls.push_back("write set " + out);
           written = pictures;
+          return writeError;
+        },
+        [this](const std::string& path) -> Result<catalog::IconBundle> {
+          calls.push_back("load bundle " + path);
+          if (!bundle) return IconError{"catalog", 1, "bad"};
+          return *bundle;
+        },
+        [this](const catalog::IconBundle&, const std::optional<RasterImage>& given,
+               const std::string& out) {
+          calls.push_back("write bundle " + out);
+          badge = given;
           return writeError;
         }};
   }
@@ -145,7 +159,10 @@ TEST(Driver, TheOutputPathChoosesTheWriter) {
                {"b/App.ICONSET//", OutputKind::kIconsetFolder},
                {".iconset", OutputKind::kIconsetFolder},
                {"AppIcon.appiconset", OutputKind::kAppIconSet},
-               {"x/AppIcon.AppIconSet/", OutputKind::kAppIconSet}};
+               {"x/AppIcon.AppIconSet/", OutputKind::kAppIconSet},
+               {"App.icon", OutputKind::kIconBundle},
+               {"App.ICON/", OutputKind::kIconBundle},
+               {"App.icons", OutputKind::kIcns}};
   for (const auto& k : kinds) EXPECT_EQ(outputKindFor(k.path), k.kind) << k.path;
 
   args = Args("in.icns", "out/App.iconset/", "3");
@@ -266,6 +283,35 @@ TEST(Driver, AnIconSetOutputFailsAsTheStageThatFailed) {
     EXPECT_EQ(outcome.status, c.outcome.status) << c.name;
     EXPECT_EQ(outcome.message, c.outcome.message) << c.name;
   }
+}
+
+TEST(Driver, AnIconBundleOutputGetsTheBadgeAloneOrNoneForAnEmptyLabel) {
+  testing_support::TempDir dir;
+  ::mkdir((dir / "App.icon").c_str(), 0755);
+  for (const char* label : {"7", ""}) {
+    args = Args(dir / "App.icon", "Out.icon", label);
+    Fakes fakes;
+    fakes.bundle = catalog::IconBundle{dir / "App.icon", "{}", {}};
+    const Outcome outcome = runDriver(fakes.pipeline());
+    EXPECT_EQ(outcome.status, 0) << outcome.message;
+    std::vector<std::string> expected = {"load bundle " + dir / "App.icon", "render 1024 7",
+                                         "write bundle Out.icon"};
+    if (!*label) expected.erase(expected.begin() + 1);
+    EXPECT_EQ(fakes.calls, expected) << label;
+    EXPECT_EQ(fakes.badge.has_value(), *label != 0) << label;
+  }
+  // A bundle is read for no other output; nor is anything else read for a bundle output.
+  args = Args(dir / "App.icon/", "out.icns", "7");
+  Fakes refused;
+  EXPECT_EQ(runDriver(refused.pipeline()).status, 3);
+  EXPECT_TRUE(refused.calls.empty());
+  args = Args(dir.path(), "Out.icon", "7");
+  Fakes notBundle;
+  const Outcome outcome = runDriver(notBundle.pipeline());
+  EXPECT_EQ(outcome.status, 5);
+  EXPECT_EQ(outcome.message,
+            "icon bundle write failed: the input is not an .icon bundle: " + dir.path() + "\n");
+  EXPECT_TRUE(notBundle.calls.empty());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "fuzz/targets.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "catalog/contents.h"
+#include "catalog/icon_json.h"
 #include "cli/args.h"
 #include "icns/icns.h"
 #include "icns/stored_pictures.h"
@@ -65,6 +67,22 @@ void iconSetContents(std::span<const uint8_t> data) {
             name.find('\0') == std::string::npos);
     for (size_t j = 0; j < i; ++j) require(references.value()[j].fileName != name);
   }
+}
+
+void iconJson(std::span<const uint8_t> data) {
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  const auto once = catalog::rebadgeIconJson(text, "b.png");
+  if (!once.ok()) return;
+  const auto plain = catalog::rebadgeIconJson(text, "");
+  const auto removed = catalog::rebadgeIconJson(once.value().text, "");
+  const auto twice = catalog::rebadgeIconJson(once.value().text, "b.png");
+  require(plain.ok() && removed.ok() && twice.ok());
+  require(removed.value().text == plain.value().text);
+  require(twice.value().text == once.value().text);
+  require(twice.value().removedAssets == std::vector<std::string>{"b.png"});
+  const nlohmann::json parsed = nlohmann::json::parse(once.value().text, nullptr, false);
+  require(parsed.is_object() && parsed["groups"].is_array() && !parsed["groups"].empty());
+  require(parsed["groups"][0]["name"] == std::string(catalog::kBadgeGroupName));
 }
 
 void colorParser(std::span<const uint8_t> data) {
