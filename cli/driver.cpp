@@ -4,8 +4,10 @@
 #include <new>
 
 #include "icns/icon_set.h"
+#include "iconset/write_folder.h"
 #include "iconset/write_icns.h"
 #include "input/load_base.h"
+#include "input/load_catalog.h"
 #include "platform/unicode/unicode.h"
 #include "render/render_icon.h"
 
@@ -19,7 +21,96 @@ constexpr std::array<SizeEntry, 10> sizeEntries() {
   return out;
 }
 
+const char kUsage[] =
+    "usage: badgewright --input <base.icns> --output <out.icns> --label <text> --color "
+    "<#RRGGBB>\n";
+
+Outcome unloadable() { return {3, "could not load input: " + *args.input + "\n"}; }
+
+// Every referenced file of the input's set redrawn with the badge, then the set written.
+Outcome runSet(const Pipeline& pipeline) {
+  if (platform::itemKind(*args.input, true) != platform::ItemKind::kDirectory) {
+    if (!pipeline.loadBase(*args.input)) return unloadable();
+    return {5,
+            "asset catalog write failed: the input is not an asset catalog: " + *args.input + "\n"};
+  }
+  Result<catalog::AppIconSet> set = pipeline.loadSet(*args.input);
+  if (!set.ok() || set.value().files.empty()) return unloadable();
+  // Every file must be redrawn, so each must be a square picture that decodes.
+  std::vector<std::pair<std::string, platform::Image>> appearances;
+  for (const catalog::SetFile& file : set.value().files) {
+    if (!file.pixels || file.pixels->width != file.pixels->height) return unloadable();
+    if (std::none_of(appearances.begin(), appearances.end(),
+                     [&](const auto& a) { return a.first == file.appearance; })) {
+      std::optional<platform::Image> image = imageOfAppearance(set.value(), file.appearance);
+      if (!image) return unloadable();
+      appearances.emplace_back(file.appearance, std::move(*image));
+    }
+  }
+  badgeColor = colorFromHex(args.color);
+  const std::vector<catalog::SetFile>& files = set.value().files;
+  std::vector<catalog::RedrawnPicture> pictures;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const int edge = files[i].pixels->width;
+    std::optional<platform::RasterImage> image;
+    for (size_t j = 0; j < i && !image; ++j)
+      if (files[j].appearance == files[i].appearance && files[j].pixels->width == edge)
+        image = pictures[j].image;
+    if (!image) {
+      const auto appearance =
+          std::find_if(appearances.begin(), appearances.end(),
+                       [&](const auto& a) { return a.first == files[i].appearance; });
+      image = pipeline.render(appearance->second, edge, args.label, badgeColor);
+    }
+    if (!image) return {4, "could not render: " + files[i].name + "\n"};
+    pictures.push_back({files[i].name, std::move(*image), !files[i].alpha});
+  }
+  if (std::optional<IconError> error = pipeline.writeSet(set.value(), pictures, *args.output))
+    return {5, "asset catalog write failed: " + error->description + "\n"};
+  return {0, ""};
+}
+
+bool isIconBundle(const std::string& path) {
+  return catalog::hasSuffix(platform::withoutTrailingSlashes(path), ".icon") &&
+         platform::itemKind(path, true) == platform::ItemKind::kDirectory;
+}
+
+// The badge alone as a layer of the input's bundle.
+Outcome runBundle(const Pipeline& pipeline) {
+  if (!isIconBundle(*args.input)) {
+    if (platform::itemKind(*args.input, true) != platform::ItemKind::kDirectory &&
+        !pipeline.loadBase(*args.input))
+      return unloadable();
+    return {5, "icon bundle write failed: the input is not an .icon bundle: " + *args.input + "\n"};
+  }
+  Result<catalog::IconBundle> bundle = pipeline.loadBundle(*args.input);
+  if (!bundle.ok()) return unloadable();
+  badgeColor = colorFromHex(args.color);
+  std::optional<platform::RasterImage> badge;
+  if (!args.label.empty()) {
+    // As the 1024 px entry of an .icns drawn from a transparent base.
+    constexpr int kCanvas = 1024;
+    platform::PixelBuffer clear = platform::allocatePixels(kCanvas, kCanvas);
+    if (!clear) return {4, "could not render: the badge\n"};
+    const platform::Image base =
+        platform::Image::fromPicture(platform::RasterImage(kCanvas, kCanvas, std::move(clear)));
+    badge = pipeline.render(base, kCanvas, args.label, badgeColor);
+    if (!badge) return {4, "could not render: the badge\n"};
+  }
+  if (std::optional<IconError> error = pipeline.writeBundle(bundle.value(), badge, *args.output))
+    return {5, "icon bundle write failed: " + error->description + "\n"};
+  return {0, ""};
+}
+
 }  // namespace
+
+OutputKind outputKindFor(const std::string& outputPath) {
+  const std::string path = platform::withoutTrailingSlashes(outputPath);
+  if (catalog::hasSuffix(path, ".appiconset")) return OutputKind::kAppIconSet;
+  if (catalog::hasSuffix(path, ".icon")) return OutputKind::kIconBundle;
+  if (catalog::hasSuffix(path, ".iconset")) return OutputKind::kIconsetFolder;
+  return OutputKind::kIcns;
+}
 
 Args args;
 Color badgeColor;
@@ -30,16 +121,24 @@ Pipeline realPipeline() {
   return Pipeline{loadBaseImage,
                   [](const platform::Image& base, int size, const std::string& label,
                      const Color& badge) { return renderIcon(base, size, label, badge); },
-                  writeIcns};
+                  writeIcns,
+                  writeIconsetFolder,
+                  catalog::readAppIconSet,
+                  catalog::writeBadgedSet,
+                  catalog::readIconBundle,
+                  catalog::writeBadgedBundle};
 }
 
 Outcome runDriver(const Pipeline& pipeline) {
-  if (!args.input || !args.output)
-    return {2,
-            "usage: badgewright --input <base.icns> --output <out.icns> --label <text> --color "
-            "<#RRGGBB>\n"};
+  if (!args.input || !args.output) return {2, kUsage};
+  const OutputKind kind = outputKindFor(*args.output);
+  if (kind == OutputKind::kIconBundle) return runBundle(pipeline);
+  if (isIconBundle(*args.input))
+    return {3, "could not load input: " + *args.input +
+                   ": an .icon bundle is badged only into an .icon output\n"};
+  if (kind == OutputKind::kAppIconSet) return runSet(pipeline);
   std::optional<platform::Image> base = pipeline.loadBase(*args.input);
-  if (!base) return {3, "could not load input: " + *args.input + "\n"};
+  if (!base) return unloadable();
   badgeColor = colorFromHex(args.color);
   rendered.clear();
   for (const SizeEntry& entry : sizes) {
@@ -53,6 +152,11 @@ Outcome runDriver(const Pipeline& pipeline) {
   // The decoded pictures and their halvings are done with; the writer reuses their memory.
   base.reset();
   if (rendered.empty()) return {4, "no sizes rendered\n"};
+  if (kind == OutputKind::kIconsetFolder) {
+    if (std::optional<IconError> error = pipeline.writeFolder(rendered, *args.output))
+      return {5, "icon set write failed: " + error->description + "\n"};
+    return {0, ""};
+  }
   if (std::optional<IconError> error = pipeline.write(rendered, *args.output))
     return {5, "icns write failed: " + error->description + "\n"};
   return {0, ""};

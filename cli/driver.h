@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "catalog/app_icon_set.h"
+#include "catalog/icon_bundle.h"
+#include "catalog/write_set.h"
 #include "cli/args.h"
 #include "iconset/rendered_entry.h"
 #include "platform/graphics/image.h"
@@ -31,6 +34,23 @@ struct Pipeline {
   std::function<std::optional<IconError>(const std::vector<RenderedEntry>& cgImages,
                                          const std::string& outputPath)>
       write;
+  // For an output path ending in ".iconset": the same entries as a folder of PNGs.
+  std::function<std::optional<IconError>(const std::vector<RenderedEntry>& cgImages,
+                                         const std::string& outputPath)>
+      writeFolder;
+  // For an output path ending in ".appiconset": the input's icon set, and its badged copy.
+  std::function<Result<catalog::AppIconSet>(const std::string& path)> loadSet;
+  std::function<std::optional<IconError>(const catalog::AppIconSet& source,
+                                         const std::vector<catalog::RedrawnPicture>& pictures,
+                                         const std::string& outputPath)>
+      writeSet;
+  // For an output path ending in ".icon": the input's Icon Composer bundle, and its copy with
+  // the badge (nothing for an empty label) as a layer of its own.
+  std::function<Result<catalog::IconBundle>(const std::string& path)> loadBundle;
+  std::function<std::optional<IconError>(const catalog::IconBundle& source,
+                                         const std::optional<platform::RasterImage>& badge,
+                                         const std::string& outputPath)>
+      writeBundle;
 };
 Pipeline realPipeline();
 
@@ -40,8 +60,16 @@ struct Outcome {
   std::string message;
 };
 
+// What the output path asks for, by its ending (ASCII case ignored, trailing slashes too).
+enum class OutputKind { kIcns, kIconsetFolder, kAppIconSet, kIconBundle };
+OutputKind outputKindFor(const std::string& outputPath);
+
 // Runs the whole job on the parsed arguments in the global `args`. Entries that share a pixel
-// size get one rendered picture: the renderer depends on nothing but its arguments.
+// size get one rendered picture: the renderer depends on nothing but its arguments. An
+// ".appiconset" output redraws every referenced file of the input's set instead, each at its
+// own pixel size from the pictures of its own appearance; that needs a folder as input. An
+// ".icon" output gets the badge alone, drawn at 1024 px over a transparent base, as a layer; an
+// ".icon" input is read for no other output.
 Outcome runDriver(const Pipeline& pipeline);
 
 // The process entry: parses argv, runs, writes the message to standard error in one write.

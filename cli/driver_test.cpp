@@ -1,6 +1,9 @@
 #include "cli/driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <tuple>
 
 #include "tests/test_support.h"
 
@@ -14,25 +17,56 @@ struct Fakes {
   bool loads = true;
   std::vector<int> renderFails;  // sizes whose render gives nothing
   std::optional<IconError> writeError;
+  std::optional<catalog::AppIconSet> set;  // what loadSet gives; nothing: an error
   std::vector<std::string> calls;
+  std::vector<catalog::RedrawnPicture> written;
+  std::optional<catalog::IconBundle> bundle;  // what loadBundle gives; nothing: an error
+  std::optional<RasterImage> badge;           // what writeBundle was given
 
   Pipeline pipeline() {
-    return Pipeline{[this](const std::string& path) -> std::optional<Image> {
-                      calls.push_back("load " + path);
-                      if (!loads) return std::nullopt;
-                      return Image::fromPicture(testing_support::solidPicture(4, 4, 0, 0, 0, 255));
-                    },
-                    [this](const Image&, int size, const std::string& label,
-                           const Color&) -> std::optional<RasterImage> {
-                      calls.push_back("render " + std::to_string(size) + " " + label);
-                      for (int f : renderFails)
-                        if (f == size) return std::nullopt;
-                      return testing_support::solidPicture(size, size, 1, 2, 3, 255);
-                    },
-                    [this](const std::vector<RenderedEntry>& entries, const std::string& out) {
-                      calls.push_back("write " + std::to_string(entries.size()) + " " + out);
-                      return writeError;
-                    }};
+    return Pipeline{
+        [this](const std::string& path) -> std::optional<Image> {
+          calls.push_back("load " + path);
+          if (!loads) return std::nullopt;
+          return Image::fromPicture(testing_support::solidPicture(4, 4, 0, 0, 0, 255));
+        },
+        [this](const Image&, int size, const std::string& label,
+               const Color&) -> std::optional<RasterImage> {
+          calls.push_back("render " + std::to_string(size) + " " + label);
+          for (int f : renderFails)
+            if (f == size) return std::nullopt;
+          return testing_support::solidPicture(size, size, 1, 2, 3, 255);
+        },
+        [this](const std::vector<RenderedEntry>& entries, const std::string& out) {
+          calls.push_back("write " + std::to_string(entries.size()) + " " + out);
+          return writeError;
+        },
+        [this](const std::vector<RenderedEntry>& entries, const std::string& out) {
+          calls.push_back("folder " + std::to_string(entries.size()) + " " + out);
+          return writeError;
+        },
+        [this](const std::string& path) -> Result<catalog::AppIconSet> {
+          calls.push_back("load set " + path);
+          if (!set) return IconError{"catalog", 1, "bad"};
+          return *set;
+        },
+        [this](const catalog::AppIconSet&, const std::vector<catalog::RedrawnPicture>& pictures,
+               const std::string& out) {
+          calls.push_back("write set " + out);
+          written = pictures;
+          return writeError;
+        },
+        [this](const std::string& path) -> Result<catalog::IconBundle> {
+          calls.push_back("load bundle " + path);
+          if (!bundle) return IconError{"catalog", 1, "bad"};
+          return *bundle;
+        },
+        [this](const catalog::IconBundle&, const std::optional<RasterImage>& given,
+               const std::string& out) {
+          calls.push_back("write bundle " + out);
+          badge = given;
+          return writeError;
+        }};
   }
 };
 
@@ -110,6 +144,174 @@ TEST(Driver, WriterErrorIsStatus5WithItsDescriptionUntrimmed) {
   EXPECT_EQ(outcome.status, 5);
   EXPECT_EQ(outcome.message, "icns write failed: iconutil failed: bad\n\n");
   EXPECT_EQ(fakes.calls.back(), "write 10 out");
+}
+
+TEST(Driver, TheOutputPathChoosesTheWriter) {
+  const struct {
+    const char* path;
+    OutputKind kind;
+  } kinds[] = {{"out.icns", OutputKind::kIcns},
+               {"out", OutputKind::kIcns},
+               {"", OutputKind::kIcns},
+               {"App.iconset.icns", OutputKind::kIcns},
+               {"App.xcassets", OutputKind::kIcns},
+               {"App.iconset", OutputKind::kIconsetFolder},
+               {"b/App.ICONSET//", OutputKind::kIconsetFolder},
+               {".iconset", OutputKind::kIconsetFolder},
+               {"AppIcon.appiconset", OutputKind::kAppIconSet},
+               {"x/AppIcon.AppIconSet/", OutputKind::kAppIconSet},
+               {"App.icon", OutputKind::kIconBundle},
+               {"App.ICON/", OutputKind::kIconBundle},
+               {"App.icons", OutputKind::kIcns}};
+  for (const auto& k : kinds) EXPECT_EQ(outputKindFor(k.path), k.kind) << k.path;
+
+  args = Args("in.icns", "out/App.iconset/", "3");
+  Fakes folder;
+  EXPECT_EQ(runDriver(folder.pipeline()).status, 0);
+  EXPECT_EQ(folder.calls.back(), "folder 10 out/App.iconset/");
+  folder.writeError = IconError{"posix", 13, "could not create out: Permission denied"};
+  const Outcome failed = runDriver(folder.pipeline());
+  EXPECT_EQ(failed.status, 5);
+  EXPECT_EQ(failed.message, "icon set write failed: could not create out: Permission denied\n");
+}
+
+// A set whose files are PNGs of the given edges, alpha and appearances.
+catalog::AppIconSet fakeSet(
+    const std::vector<std::tuple<std::string, int, int, bool, std::string>>& files) {
+  catalog::AppIconSet set{"/x/S.appiconset", {'{', '}'}, {}};
+  for (const auto& [name, width, height, alpha, appearance] : files) {
+    const auto png = platform::encodePng(testing_support::solidPicture(width, height, 9, 9, 9, 255),
+                                         width, height);
+    set.files.push_back({name, appearance, std::make_shared<const std::vector<uint8_t>>(*png),
+                         platform::PixelSize{width, height}, alpha});
+  }
+  return set;
+}
+
+TEST(Driver, AnIconSetOutputRedrawsEveryFileAtItsOwnSize) {
+  testing_support::TempDir input;
+  args = Args(input.path(), "Out.appiconset", "7");
+  Fakes fakes;
+  fakes.set = fakeSet({{"a.png", 16, 16, true, ""},
+                       {"b.png", 32, 32, true, ""},
+                       {"c.png", 16, 16, true, ""},
+                       {"dark.png", 16, 16, true, "luminosity=dark"},
+                       {"store.png", 64, 64, false, ""}});
+  const Outcome outcome = runDriver(fakes.pipeline());
+  EXPECT_EQ(outcome.status, 0) << outcome.message;
+  // One render per size and appearance; the default one's base never reaches the loader.
+  const std::vector<std::string> expected = {
+      "load set " + input.path(), "render 16 7", "render 32 7", "render 16 7", "render 64 7",
+      "write set Out.appiconset"};
+  EXPECT_EQ(fakes.calls, expected);
+  ASSERT_EQ(fakes.written.size(), 5u);
+  const char* names[] = {"a.png", "b.png", "c.png", "dark.png", "store.png"};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(fakes.written[i].fileName, names[i]);
+  EXPECT_EQ(fakes.written[1].image.width(), 32);
+  EXPECT_TRUE(fakes.written[0].image.sharesPixelsWith(fakes.written[2].image));
+  EXPECT_FALSE(fakes.written[0].image.sharesPixelsWith(fakes.written[3].image));
+  EXPECT_FALSE(fakes.written[0].opaque);
+  EXPECT_TRUE(fakes.written[4].opaque);
+}
+
+TEST(Driver, AnIconSetOutputFailsAsTheStageThatFailed) {
+  testing_support::TempDir dir;
+  testing_support::writeText(dir / "base.icns", "x");
+  const auto square = fakeSet({{"a.png", 16, 16, true, ""}});
+  const struct {
+    const char* name;
+    std::string input;
+    std::optional<catalog::AppIconSet> set;
+    std::vector<int> renderFails;
+    std::optional<IconError> writeError;
+    Outcome outcome;
+    bool loads = true;  // whether the base loads
+  } cases[] = {
+      {"a missing input",
+       dir / "missing",
+       square,
+       {},
+       {},
+       {3, "could not load input: " + dir / "missing" + "\n"},
+       false},
+      {"a file as input",
+       dir / "base.icns",
+       square,
+       {},
+       {},
+       {5, "asset catalog write failed: the input is not an asset catalog: " + dir / "base.icns" +
+               "\n"}},
+      {"a set that does not load",
+       dir.path(),
+       std::nullopt,
+       {},
+       {},
+       {3, "could not load input: " + dir.path() + "\n"}},
+      {"an empty set",
+       dir.path(),
+       fakeSet({}),
+       {},
+       {},
+       {3, "could not load input: " + dir.path() + "\n"}},
+      {"a picture that is not square",
+       dir.path(),
+       fakeSet({{"a.png", 16, 16, true, ""}, {"b.png", 16, 8, true, ""}}),
+       {},
+       {},
+       {3, "could not load input: " + dir.path() + "\n"}},
+      {"a picture that does not render",
+       dir.path(),
+       square,
+       {16},
+       {},
+       {4, "could not render: a.png\n"}},
+      {"the writer",
+       dir.path(),
+       square,
+       {},
+       IconError{"posix", 28, "no space"},
+       {5, "asset catalog write failed: no space\n"}},
+  };
+  for (const auto& c : cases) {
+    args = Args(c.input, "Out.appiconset", "7");
+    Fakes fakes;
+    fakes.set = c.set;
+    fakes.loads = c.loads;
+    fakes.renderFails = c.renderFails;
+    fakes.writeError = c.writeError;
+    const Outcome outcome = runDriver(fakes.pipeline());
+    EXPECT_EQ(outcome.status, c.outcome.status) << c.name;
+    EXPECT_EQ(outcome.message, c.outcome.message) << c.name;
+  }
+}
+
+TEST(Driver, AnIconBundleOutputGetsTheBadgeAloneOrNoneForAnEmptyLabel) {
+  testing_support::TempDir dir;
+  ::mkdir((dir / "App.icon").c_str(), 0755);
+  for (const char* label : {"7", ""}) {
+    args = Args(dir / "App.icon", "Out.icon", label);
+    Fakes fakes;
+    fakes.bundle = catalog::IconBundle{dir / "App.icon", "{}", {}};
+    const Outcome outcome = runDriver(fakes.pipeline());
+    EXPECT_EQ(outcome.status, 0) << outcome.message;
+    std::vector<std::string> expected = {"load bundle " + dir / "App.icon", "render 1024 7",
+                                         "write bundle Out.icon"};
+    if (!*label) expected.erase(expected.begin() + 1);
+    EXPECT_EQ(fakes.calls, expected) << label;
+    EXPECT_EQ(fakes.badge.has_value(), *label != 0) << label;
+  }
+  // A bundle is read for no other output; nor is anything else read for a bundle output.
+  args = Args(dir / "App.icon/", "out.icns", "7");
+  Fakes refused;
+  EXPECT_EQ(runDriver(refused.pipeline()).status, 3);
+  EXPECT_TRUE(refused.calls.empty());
+  args = Args(dir.path(), "Out.icon", "7");
+  Fakes notBundle;
+  const Outcome outcome = runDriver(notBundle.pipeline());
+  EXPECT_EQ(outcome.status, 5);
+  EXPECT_EQ(outcome.message,
+            "icon bundle write failed: the input is not an .icon bundle: " + dir.path() + "\n");
+  EXPECT_TRUE(notBundle.calls.empty());
 }
 
 }  // namespace

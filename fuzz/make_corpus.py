@@ -121,18 +121,41 @@ OPTIONS = [
     b"--input\0a\0--input\0b\0--color\0",
 ]
 
+CONTENTS = [
+    b'{"images":[{"filename":"a.png","idiom":"mac","scale":"1x","size":"16x16"},'
+    b'{"filename":"b.png","idiom":"mac","scale":"2x","size":"16x16"}],'
+    b'"info":{"author":"xcode","version":1}}',
+    b'{"images":[{"filename":"l.png","idiom":"universal","platform":"ios","size":"1024x1024"},'
+    b'{"appearances":[{"appearance":"luminosity","value":"dark"}],"filename":"d.png",'
+    b'"idiom":"universal","platform":"ios","size":"1024x1024"},'
+    b'{"appearances":[{"appearance":"luminosity","value":"tinted"}],"idiom":"universal"}],'
+    b'"properties":{"x":[1.5e3,null,true]}}',
+    b'{"images":[{"filename":"a\u00e9.png"},{"filename":"a\u00e9.png"},{"filename":"../x"}]}',
+]
+
+ICON_JSON = [
+    b'{"groups":[{"layers":[{"image-name":"a.png","name":"a","glass":false}],'
+    b'"shadow":{"kind":"neutral","opacity":0.5}},{"name":"badgewright badge","layers":'
+    b'[{"image-name":"old.png"}]}],"supported-platforms":{"squares":"shared"}}',
+    b'{ "fill" : "automatic", "groups" : [ ], "x" : [ 1e3, -0.5, null ] }',
+]
+
 
 def main():
     out = sys.argv[1]
     groups = {
         "icns_codec": icns_seeds(),
         "image_loader": {**picture_seeds(), **icns_seeds()},
+        "icon_set_contents": {f"contents{i}": c for i, c in enumerate(CONTENTS)},
+        "icon_json": {f"icon{i}": c for i, c in enumerate(ICON_JSON)},
         "color_parser": {f"color{i}": c.encode() for i, c in enumerate(COLORS)},
         "option_parser": {f"args{i}": a for i, a in enumerate(OPTIONS)},
     }
     here = os.path.dirname(os.path.abspath(__file__))
     sample = os.path.join(here, "..", "samples", "App.icns")
     groups["icns_codec"]["App.icns"] = open(sample, "rb").read()
+    bundle = os.path.join(here, "..", "samples", "App.icon", "icon.json")
+    groups["icon_json"]["App.icon.json"] = open(bundle, "rb").read()
     for name, files in groups.items():
         os.makedirs(os.path.join(out, name), exist_ok=True)
         for file, data in files.items():

@@ -1,9 +1,12 @@
 #include "fuzz/targets.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "catalog/contents.h"
+#include "catalog/icon_json.h"
 #include "cli/args.h"
 #include "icns/icns.h"
 #include "icns/stored_pictures.h"
@@ -52,6 +55,34 @@ void imageLoader(std::span<const uint8_t> data) {
     if (auto picture = renderIcon(*image, size, "7", Color{0.1, 0.2, 0.3, 1}))
       require(picture->width() == size && picture->height() == size);
   }
+}
+
+void iconSetContents(std::span<const uint8_t> data) {
+  const Result<std::vector<catalog::Reference>> references = catalog::parseContents(data);
+  if (!references.ok()) return;
+  require(references.value().size() <= platform::kLimits.maxCatalogFiles);
+  for (size_t i = 0; i < references.value().size(); ++i) {
+    const std::string& name = references.value()[i].fileName;
+    require(!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+            name.find('\0') == std::string::npos);
+    for (size_t j = 0; j < i; ++j) require(references.value()[j].fileName != name);
+  }
+}
+
+void iconJson(std::span<const uint8_t> data) {
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  const auto once = catalog::rebadgeIconJson(text, "b.png");
+  if (!once.ok()) return;
+  const auto plain = catalog::rebadgeIconJson(text, "");
+  const auto removed = catalog::rebadgeIconJson(once.value().text, "");
+  const auto twice = catalog::rebadgeIconJson(once.value().text, "b.png");
+  require(plain.ok() && removed.ok() && twice.ok());
+  require(removed.value().text == plain.value().text);
+  require(twice.value().text == once.value().text);
+  require(twice.value().removedAssets == std::vector<std::string>{"b.png"});
+  const nlohmann::json parsed = nlohmann::json::parse(once.value().text, nullptr, false);
+  require(parsed.is_object() && parsed["groups"].is_array() && !parsed["groups"].empty());
+  require(parsed["groups"][0]["name"] == std::string(catalog::kBadgeGroupName));
 }
 
 void colorParser(std::span<const uint8_t> data) {

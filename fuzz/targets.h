@@ -12,6 +12,12 @@ namespace fuzzing {
 void icnsCodec(std::span<const uint8_t> data);
 // Loads the bytes as a base image in any format and draws it at a few sizes.
 void imageLoader(std::span<const uint8_t> data);
+// Parses the bytes as an icon set's Contents.json; every file it lists must be a plain name
+// inside the set, listed once.
+void iconSetContents(std::span<const uint8_t> data);
+// Adds the badge group to the bytes as an icon.json: the result parses, the group comes first,
+// and taking it out again, or adding it again, gives what the first edit implies.
+void iconJson(std::span<const uint8_t> data);
 // Parses the bytes as a colour text; the components must come out in [0, 1].
 void colorParser(std::span<const uint8_t> data);
 // Splits the bytes at NUL into an argument list and parses it.

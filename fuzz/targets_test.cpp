@@ -14,6 +14,8 @@ TEST(FuzzRegressions, KeptFindingsRunCleanly) {
     void (*run)(std::span<const uint8_t>);
   } targets[] = {{"icns_codec", fuzzing::icnsCodec},
                  {"image_loader", fuzzing::imageLoader},
+                 {"icon_set_contents", fuzzing::iconSetContents},
+                 {"icon_json", fuzzing::iconJson},
                  {"color_parser", fuzzing::colorParser},
                  {"option_parser", fuzzing::optionParser}};
   size_t ran = 0;

@@ -6,6 +6,7 @@
 
 #include "icns/icns.h"
 #include "icns/stored_pictures.h"
+#include "input/load_catalog.h"
 #include "platform/codecs/codecs.h"
 #include "platform/os/files.h"
 
@@ -37,6 +38,11 @@ std::optional<platform::Image> decodePicture(std::span<const uint8_t> bytes) {
 }
 
 std::optional<platform::Image> loadFile(const std::string& path) {
+  if (platform::itemKind(path, true) == platform::ItemKind::kDirectory) {
+    Result<catalog::AppIconSet> set = catalog::readAppIconSet(path);
+    if (!set.ok()) return std::nullopt;
+    return imageOfAppearance(set.value(), "");
+  }
   // A file of no format the loader reads is refused from its first bytes, whatever its size.
   Result<std::vector<uint8_t>> head = platform::readFilePrefix(path, 16);
   if (!head.ok() || (!isContainer(head.value()) &&

@@ -44,4 +44,12 @@ inline constexpr int kPngDeflateLevel = 5;
 std::optional<std::vector<uint8_t>> encodePng(const RasterImage& image, double nominalWidth,
                                               double nominalHeight);
 
+// The same as 8-bit RGB without an alpha channel: the alpha of the image is dropped.
+std::optional<std::vector<uint8_t>> encodePngOpaque(const RasterImage& image, double nominalWidth,
+                                                    double nominalHeight);
+
+// Whether a picture file carries transparency: a PNG with an alpha channel or a tRNS chunk
+// before its pixel data; never a JPEG; assumed for the other formats.
+bool hasAlphaChannel(std::span<const uint8_t> bytes);
+
 }  // namespace platform

@@ -33,6 +33,12 @@ struct Limits {
   uint64_t jpegMemoryPerFileByte = 1024;
   // Largest ancillary PNG chunk libpng keeps.
   size_t maxPngChunkBytes = size_t(16) << 20;
+  // Largest Contents.json of an asset catalog, or icon.json of an Icon Composer bundle, that is
+  // read; both tools write a few kilobytes.
+  uint64_t maxCatalogContentsBytes = uint64_t(1) << 20;
+  // Most files an icon set may reference, and most folders searched for one in a catalog; real
+  // sets reference a few dozen. The referenced files together are held to maxInputBytes.
+  size_t maxCatalogFiles = 256;
 };
 
 inline constexpr Limits kLimits{};

@@ -1,4 +1,4 @@
-// A small PNG writer: 8-bit RGBA, adaptive per-row filters, one zlib stream from libdeflate.
+// A small PNG writer: 8-bit RGBA or RGB, adaptive per-row filters, one zlib stream from libdeflate.
 #include <libdeflate.h>
 
 #include <cmath>
@@ -13,7 +13,6 @@ namespace platform {
 namespace {
 
 constexpr size_t kMaxChunkData = 1u << 30;
-constexpr size_t kBpp = 4;
 
 using Compressor = Handle<libdeflate_compressor, libdeflate_free_compressor>;
 
@@ -46,6 +45,7 @@ constexpr uint8_t kFilters[] = {1, 2, 4};
 
 // Writes filter kFilters[t] of one row into trial[t] (n bytes each). row and prev are preceded
 // by kBpp zero bytes, so every loop below is branch-free and the compiler vectorises it.
+template <size_t kBpp>
 void filterRow(const uint8_t* row, const uint8_t* prev, size_t n, uint8_t* trial[3]) {
   const uint8_t* left = row - kBpp;
   const uint8_t* upLeft = prev - kBpp;
@@ -64,10 +64,10 @@ void filterRow(const uint8_t* row, const uint8_t* prev, size_t n, uint8_t* trial
   }
 }
 
-}  // namespace
-
-std::optional<std::vector<uint8_t>> encodePng(const RasterImage& image, double nominalWidth,
-                                              double nominalHeight) {
+// kBpp 4 writes RGBA, 3 the colour samples alone.
+template <size_t kBpp>
+std::optional<std::vector<uint8_t>> encode(const RasterImage& image, double nominalWidth,
+                                           double nominalHeight) {
   const int w = image.width(), h = image.height();
   if (w < 1 || h < 1 || w > kLimits.maxPictureEdge || h > kLimits.maxPictureEdge)
     return std::nullopt;
@@ -85,8 +85,13 @@ std::optional<std::vector<uint8_t>> encodePng(const RasterImage& image, double n
   uint8_t* prev = padded.data() + rowBytes + 2 * kBpp;
   const uint8_t* px = image.rgba().data();
   for (int y = 0; y < h; ++y) {
-    std::memcpy(cur, px + y * rowBytes, rowBytes);
-    filterRow(cur, prev, rowBytes, trial);
+    if constexpr (kBpp == 4) {
+      std::memcpy(cur, px + y * rowBytes, rowBytes);
+    } else {
+      const uint8_t* in = px + static_cast<size_t>(y) * w * 4;
+      for (int x = 0; x < w; ++x) std::memcpy(cur + x * kBpp, in + x * 4, kBpp);
+    }
+    filterRow<kBpp>(cur, prev, rowBytes, trial);
     std::swap(cur, prev);
     int best = 0;
     uint32_t bestCost = UINT32_MAX;
@@ -118,7 +123,8 @@ std::optional<std::vector<uint8_t>> encodePng(const RasterImage& image, double n
   std::vector<uint8_t> header;
   putU32(header, static_cast<uint32_t>(w));
   putU32(header, static_cast<uint32_t>(h));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive, no interlace
+  // 8-bit RGBA or RGB, deflate, adaptive, no interlace
+  header.insert(header.end(), {8, kBpp == 4 ? uint8_t(6) : uint8_t(2), 0, 0, 0});
   putChunk(out, "IHDR", header.data(), header.size());
   // Pixels per metre at 72 points per inch: one pixel per point gives 2835.
   std::vector<uint8_t> phys;
@@ -130,6 +136,18 @@ std::optional<std::vector<uint8_t>> encodePng(const RasterImage& image, double n
     putChunk(out, "IDAT", zlib.get() + at, std::min(kMaxChunkData, zlibSize - at));
   putChunk(out, "IEND", nullptr, 0);
   return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> encodePng(const RasterImage& image, double nominalWidth,
+                                              double nominalHeight) {
+  return encode<4>(image, nominalWidth, nominalHeight);
+}
+
+std::optional<std::vector<uint8_t>> encodePngOpaque(const RasterImage& image, double nominalWidth,
+                                                    double nominalHeight) {
+  return encode<3>(image, nominalWidth, nominalHeight);
 }
 
 }  // namespace platform

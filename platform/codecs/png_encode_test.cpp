@@ -56,4 +56,52 @@ TEST(EncodePng, DeclaresOnePixelPerPointAndNothingTimeDependent) {
   EXPECT_EQ((*retina)[at2 + 6], 0x16);  // 5669 = 0x1625
 }
 
+TEST(EncodePng, OpaqueEncodingHasNoAlphaChannelAndKeepsTheColours) {
+  const auto picture = testing_support::makePicture(19, 7, [](int x, int y, int, int) {
+    return uint32_t(x * 13 << 24 | y * 31 << 16 | (x + y) << 8 | (x * 40) % 256);
+  });
+  const auto png = platform::encodePngOpaque(picture, 19, 7);
+  ASSERT_TRUE(png);
+  EXPECT_EQ((*png)[25], 2) << "colour type RGB";
+  EXPECT_FALSE(platform::hasAlphaChannel(*png));
+  const std::vector<uint8_t> back = testing_support::libpngReadRgba(*png);
+  ASSERT_EQ(back.size(), picture.rgba().size());
+  for (size_t i = 0; i < back.size(); ++i)
+    ASSERT_EQ(back[i], i % 4 == 3 ? 255 : picture.rgba()[i]) << i;
+  EXPECT_EQ(chunkTypes(*png), (std::vector<std::string>{"IHDR", "pHYs", "IDAT", "IEND"}));
+}
+
+TEST(HasAlphaChannel, ByColourTypeAndTransparencyChunk) {
+  using testing_support::LibpngOptions;
+  const auto write = [](int colorType, int samples, std::vector<uint8_t> trns = {},
+                        std::vector<png_color> palette = {}) {
+    LibpngOptions options;
+    options.colorType = colorType;
+    options.trns = std::move(trns);
+    options.palette = std::move(palette);
+    return testing_support::libpngWrite(
+        2, 2, {std::vector<uint8_t>(2 * samples, 0), std::vector<uint8_t>(2 * samples, 0)},
+        options);
+  };
+  const auto rgb = write(PNG_COLOR_TYPE_RGB, 3);
+  std::vector<uint8_t> cut(rgb.begin(), rgb.begin() + 20);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool alpha;
+  } cases[] = {
+      {"RGBA", write(PNG_COLOR_TYPE_RGBA, 4), true},
+      {"RGB", rgb, false},
+      {"RGB with tRNS", write(PNG_COLOR_TYPE_RGB, 3, {0, 0, 0, 0, 0, 0}), true},
+      {"grey", write(PNG_COLOR_TYPE_GRAY, 1), false},
+      {"grey with alpha", write(PNG_COLOR_TYPE_GRAY_ALPHA, 2), true},
+      {"palette", write(PNG_COLOR_TYPE_PALETTE, 1, {}, {{0, 0, 0}}), false},
+      {"palette with tRNS", write(PNG_COLOR_TYPE_PALETTE, 1, {0}, {{0, 0, 0}}), true},
+      {"a PNG cut inside its header", cut, true},
+      {"JPEG", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F', 0}, false},
+      {"GIF", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::hasAlphaChannel(c.file), c.alpha) << c.name;
+}
+
 }  // namespace

@@ -81,6 +81,41 @@ std::optional<IconError> renameItem(const std::string& from, const std::string& 
   return std::nullopt;
 }
 
+std::optional<IconError> installDirectory(const std::string& built, const std::string& target) {
+  const ItemKind existing = itemKind(target, false);
+  if (existing == ItemKind::kMissing) return renameItem(built, target);
+  if (existing != ItemKind::kDirectory) return posixError(ENOTDIR, "could not replace " + target);
+  if (auto error = exchangeItems(built, target)) return error;
+  // built now holds the old content.
+  removeItem(built);
+  return std::nullopt;
+}
+
+std::optional<IconError> copyItem(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::copy(
+      from, to,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, ec);
+  if (ec) return posixError(ec.value(), "could not copy " + from);
+  return std::nullopt;
+}
+
+Result<std::vector<std::string>> listDirectory(const std::string& path) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  if (ec) return posixError(ec.value(), "could not list " + path);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string withoutTrailingSlashes(const std::string& path) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  return path.substr(0, end);
+}
+
 ItemKind itemKind(const std::string& path, bool followLinks) {
   struct stat st;
   if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)

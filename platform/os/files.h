@@ -54,17 +54,25 @@ std::optional<IconError> makeDirectory(const std::string& path);
 // Removes the item and everything in it; symbolic links are removed, never followed.
 std::optional<IconError> removeItem(const std::string& path);
 
-// Removes the item and everything in it when it goes out of scope (a failure to remove is
-// ignored), unless released first.
+// Frees the address space prepareProcess set aside for removing scratch items, the first time;
+// later calls do nothing.
+void releaseRemovalReserve();
+
 // Removes path and everything under it, taking no heap memory where the platform allows (a
 // depth of 32 directories at most); false when something stays. Never throws.
 bool removeTreeWithoutAllocating(const char* path) noexcept;
+
+// Removes the item and everything in it when it goes out of scope (a failure to remove is
+// ignored), unless released first.
 
 class RemovalGuard {
  public:
   explicit RemovalGuard(std::string path) : path_(std::move(path)) {}
   // The guard often runs because memory ran out, so removal must not need any.
   ~RemovalGuard() {
+    // The memory prepareProcess set aside is given back first, for the removals elsewhere
+    // that do allocate (a replaced folder, say).
+    releaseRemovalReserve();
     if (!path_.empty()) removeTreeWithoutAllocating(path_.c_str());
   }
   RemovalGuard(const RemovalGuard&) = delete;
@@ -77,6 +85,27 @@ class RemovalGuard {
 
 // Renames from to to, within one file system; an existing file at to is replaced.
 std::optional<IconError> renameItem(const std::string& from, const std::string& to);
+
+// Swaps the items at a and b, which must both exist on one file system, in one step: no
+// moment exists at which either path is missing.
+std::optional<IconError> exchangeItems(const std::string& a, const std::string& b);
+
+// Puts the directory built at `built` (beside target, as makeDirectoryBeside makes it) at
+// target in one step: a rename when nothing is at target, else an exchange with the directory
+// there, whose old content is then removed (a failure to remove it is ignored). An item at
+// target that is not a directory is refused. On failure target is as it was and built is left
+// to its owner.
+std::optional<IconError> installDirectory(const std::string& built, const std::string& target);
+
+// Copies a file or a directory with everything in it to `to`, which must not exist; symbolic
+// links are copied as links.
+std::optional<IconError> copyItem(const std::string& from, const std::string& to);
+
+// The names in a directory (without "." and ".."), sorted bytewise.
+Result<std::vector<std::string>> listDirectory(const std::string& path);
+
+// The path without trailing slashes; "/" stays "/".
+std::string withoutTrailingSlashes(const std::string& path);
 
 enum class ItemKind { kMissing, kRegularFile, kDirectory, kOther };
 // What is at path; with followLinks unset a symbolic link is kOther.
@@ -112,7 +141,8 @@ std::optional<std::string> executableDirectory();
 // Prepares the process for a run: a closed or broken standard error and a file-size limit
 // surface as failed writes rather than signals, and /dev/null is opened on each of descriptors
 // 0, 1 and 2 that is closed, so that no file opened later takes one of their numbers and
-// receives what was meant for a standard stream.
+// receives what was meant for a standard stream. It also sets aside the address space a removal
+// needs (releaseRemovalReserve).
 void prepareProcess();
 
 // Runs work with standard error pointed at /dev/null, for libraries that print messages of

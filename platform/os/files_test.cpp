@@ -131,6 +131,64 @@ TEST(Files, ItemKindsAndDirectoriesBuiltBesideAnItem) {
   EXPECT_FALSE(platform::makeDirectoryBeside(dir / "no/such/App.iconset").ok());
 }
 
+std::string text(const std::string& path) {
+  const auto bytes = testing_support::readBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(Files, InstallingADirectoryReplacesWhatIsThereInOneStep) {
+  using platform::ItemKind;
+  TempDir dir;
+  // Nothing there yet: a rename.
+  ::mkdir((dir / "new").c_str(), 0755);
+  testing_support::writeText(dir / "new/a", "new");
+  EXPECT_FALSE(platform::installDirectory(dir / "new", dir / "Set"));
+  EXPECT_EQ(text(dir / "Set/a"), "new");
+  // A directory there: exchanged, and the old content gone.
+  ::mkdir((dir / "newer").c_str(), 0755);
+  testing_support::writeText(dir / "newer/b", "newer");
+  EXPECT_FALSE(platform::installDirectory(dir / "newer", dir / "Set"));
+  EXPECT_EQ(testing_support::listDirectory(dir / "Set"), std::vector<std::string>{"b"});
+  EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"Set"});
+  // A file or a link there is refused and stays, as does what was built.
+  testing_support::writeText(dir / "file", "keep");
+  ::symlink("Set", (dir / "link").c_str());
+  ::mkdir((dir / "built").c_str(), 0755);
+  for (const char* target : {"file", "link"}) {
+    const auto refused = platform::installDirectory(dir / "built", dir / target);
+    ASSERT_TRUE(refused) << target;
+    EXPECT_EQ(refused->code, ENOTDIR) << target;
+  }
+  EXPECT_EQ(text(dir / "file"), "keep");
+  EXPECT_EQ(platform::itemKind(dir / "link", false), ItemKind::kOther);
+  EXPECT_EQ(platform::itemKind(dir / "built", false), ItemKind::kDirectory);
+  // Exchanging with nothing fails and moves nothing.
+  EXPECT_TRUE(platform::exchangeItems(dir / "built", dir / "absent"));
+  EXPECT_EQ(platform::itemKind(dir / "built", false), ItemKind::kDirectory);
+}
+
+TEST(Files, CopiesListingsAndPaths) {
+  TempDir dir;
+  ::mkdir((dir / "from").c_str(), 0755);
+  ::mkdir((dir / "from/sub").c_str(), 0755);
+  testing_support::writeText(dir / "from/sub/x", "x");
+  testing_support::writeText(dir / "from/b", "b");
+  ::symlink("b", (dir / "from/a").c_str());
+  EXPECT_FALSE(platform::copyItem(dir / "from", dir / "to"));
+  const auto names = platform::listDirectory(dir / "to");
+  ASSERT_TRUE(names.ok());
+  EXPECT_EQ(names.value(), (std::vector<std::string>{"a", "b", "sub"}));
+  EXPECT_EQ(text(dir / "to/sub/x"), "x");
+  EXPECT_EQ(platform::itemKind(dir / "to/a", false), platform::ItemKind::kOther);
+  EXPECT_TRUE(platform::copyItem(dir / "absent", dir / "to2"));
+  EXPECT_FALSE(platform::listDirectory(dir / "absent").ok());
+  const struct {
+    const char* in;
+    const char* out;
+  } paths[] = {{"a/b//", "a/b"}, {"/", "/"}, {"//", "/"}, {"a", "a"}, {"", ""}};
+  for (const auto& p : paths) EXPECT_EQ(platform::withoutTrailingSlashes(p.in), p.out) << p.in;
+}
+
 }  // namespace
 
 TEST(Files, TreeRemovalTakesEverythingButWhatLinksPointTo) {

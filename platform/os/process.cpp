@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/os/files.h"
 #include "platform/os/handle.h"
@@ -131,7 +132,22 @@ void withStandardErrorSilenced(const std::function<void()>& work) {
   }
 }
 
+namespace {
+
+// Mapped on its own by the allocator, so that freeing it gives its address space back, and more
+// than a directory stream and a few paths take.
+constexpr size_t kRemovalReserveBytes = size_t(1) << 20;
+void* removalReserve = nullptr;
+
+}  // namespace
+
+void releaseRemovalReserve() {
+  std::free(removalReserve);
+  removalReserve = nullptr;
+}
+
 void prepareProcess() {
+  if (!removalReserve) removalReserve = std::malloc(kRemovalReserveBytes);
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   // An ignored SIGCHLD, inherited from the parent, would reap the converter before its status

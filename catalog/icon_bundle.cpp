@@ -1,0 +1,105 @@
+#include "catalog/icon_bundle.h"
+
+#include <algorithm>
+#include <new>
+
+#include "catalog/icon_json.h"
+#include "platform/codecs/codecs.h"
+
+namespace catalog {
+namespace {
+
+std::optional<IconError> build(const IconBundle& source,
+                               const std::optional<platform::RasterImage>& badge,
+                               const std::string& built) {
+  // The old badge's pictures no longer count as taken: a new one may reuse the name.
+  const Result<RebadgedJson> probe = rebadgeIconJson(source.iconJson, "");
+  if (!probe.ok()) return probe.error();
+  std::vector<std::string> kept;
+  for (const std::string& asset : source.assets)
+    if (std::find(probe.value().removedAssets.begin(), probe.value().removedAssets.end(), asset) ==
+        probe.value().removedAssets.end())
+      kept.push_back(asset);
+  const std::string assetName = badge ? badgeAssetName(kept) : "";
+  const Result<RebadgedJson> rebadged = rebadgeIconJson(source.iconJson, assetName);
+  if (!rebadged.ok()) return rebadged.error();
+  const std::string& json = rebadged.value().text;
+
+  Result<std::vector<std::string>> names = platform::listDirectory(source.directory);
+  if (!names.ok()) return names.error();
+  for (const std::string& name : names.value()) {
+    const std::string from = platform::joinPath(source.directory, name);
+    if (name == "icon.json" || platform::absolutePath(from) == built) continue;
+    if (auto error = platform::copyItem(from, platform::joinPath(built, name))) return error;
+  }
+  const std::string assets = platform::joinPath(built, "Assets");
+  for (const std::string& asset : rebadged.value().removedAssets) {
+    // A picture another layer still shows stays.
+    if (json.find('"' + asset + '"') != std::string::npos) continue;
+    if (std::find(source.assets.begin(), source.assets.end(), asset) == source.assets.end())
+      continue;
+    if (auto error = platform::removeItem(platform::joinPath(assets, asset))) return error;
+  }
+  if (badge) {
+    if (auto error = platform::makeDirectory(assets)) return error;
+    // One pixel per point: the layer is drawn at its natural size over the 1024-point canvas.
+    const std::optional<std::vector<uint8_t>> png =
+        platform::encodePng(*badge, badge->width(), badge->height());
+    if (!png) return IconError{"catalog", 3, "PNG encode failed: " + assetName};
+    if (auto error = platform::writeFile(platform::joinPath(assets, assetName), *png)) return error;
+  }
+  const std::vector<uint8_t> bytes(json.begin(), json.end());
+  return platform::writeFile(platform::joinPath(built, "icon.json"), bytes);
+}
+
+std::optional<IconError> buildAndInstall(const IconBundle& source,
+                                         const std::optional<platform::RasterImage>& badge,
+                                         const std::string& outputPath) {
+  const std::string target = platform::withoutTrailingSlashes(platform::absolutePath(outputPath));
+  Result<std::string> built = platform::makeDirectoryBeside(target);
+  if (!built.ok()) return built.error();
+  const platform::RemovalGuard guard(built.value());
+  if (auto error = build(source, badge, built.value())) return error;
+  return platform::installDirectory(built.value(), target);
+}
+
+}  // namespace
+
+Result<IconBundle> readIconBundle(const std::string& path) {
+  const std::string directory = platform::withoutTrailingSlashes(path);
+  if (platform::itemKind(directory, true) != platform::ItemKind::kDirectory)
+    return IconError{"catalog", 2, "not a folder: " + path};
+  Result<std::vector<uint8_t>> json = platform::readFile(platform::joinPath(directory, "icon.json"),
+                                                         platform::kLimits.maxCatalogContentsBytes);
+  if (!json.ok()) return json.error();
+  IconBundle bundle{directory, std::string(json.value().begin(), json.value().end()), {}};
+  if (const auto checked = rebadgeIconJson(bundle.iconJson, ""); !checked.ok())
+    return checked.error();
+  const std::string assets = platform::joinPath(directory, "Assets");
+  if (platform::itemKind(assets, false) != platform::ItemKind::kMissing) {
+    Result<std::vector<std::string>> names = platform::listDirectory(assets);
+    if (!names.ok()) return names.error();
+    bundle.assets = std::move(names.value());
+  }
+  return bundle;
+}
+
+std::string badgeAssetName(const std::vector<std::string>& taken) {
+  for (int n = 1;; ++n) {
+    const std::string name =
+        "badgewright-badge" + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".png";
+    if (std::find(taken.begin(), taken.end(), name) == taken.end()) return name;
+  }
+}
+
+std::optional<IconError> writeBadgedBundle(const IconBundle& source,
+                                           const std::optional<platform::RasterImage>& badge,
+                                           const std::string& outputPath) {
+  try {
+    return buildAndInstall(source, badge, outputPath);
+  } catch (const std::bad_alloc&) {
+    return IconError{"catalog", 3, "not enough memory"};
+  }
+}
+
+}  // namespace catalog

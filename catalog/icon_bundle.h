@@ -1,0 +1,37 @@
+#pragma once
+// An Icon Composer bundle (a .icon folder: icon.json and the layer images in Assets/), and a
+// copy of it with the badge as a layer of its own.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/codecs/raster_image.h"
+#include "platform/os/files.h"
+
+namespace catalog {
+
+struct IconBundle {
+  std::string directory;
+  std::string iconJson;             // icon.json, byte for byte
+  std::vector<std::string> assets;  // the names in Assets/, sorted; empty when it is missing
+};
+
+// Reads the bundle folder at path. An error when it is no folder, icon.json is missing, over
+// kLimits.maxCatalogContentsBytes or refused by rebadgeIconJson, or Assets/ cannot be listed.
+Result<IconBundle> readIconBundle(const std::string& path);
+
+// The name the badge's picture gets in Assets/: "badgewright-badge.png", or with "-2", "-3" ...
+// before ".png", the first that none of `taken` is.
+std::string badgeAssetName(const std::vector<std::string>& taken);
+
+// Builds the bundle at outputPath beside it: every item of the source copied unchanged except
+// icon.json, rewritten by rebadgeIconJson, and the pictures of the badge groups it removes
+// (unless icon.json still names them); with a badge, its picture as a PNG in Assets/ under
+// badgeAssetName. Then puts it in place with platform::installDirectory; outputPath may be the
+// source. Without a badge only the old badge group goes. On failure whatever was at outputPath
+// is as it was and nothing built is left. Nothing on success, else the first error.
+std::optional<IconError> writeBadgedBundle(const IconBundle& source,
+                                           const std::optional<platform::RasterImage>& badge,
+                                           const std::string& outputPath);
+
+}  // namespace catalog

@@ -1,0 +1,166 @@
+#include "catalog/icon_json.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// An icon.json as Icon Composer lays it out: two groups, specialisations, numbers in several
+// spellings and keys of its future.
+const std::string kIconJson = R"({
+  "color-space-for-untagged-svg-colors" : "display-p3",
+  "fill-specializations" : [
+    {
+      "value" : {
+        "solid" : "srgb:0.10000,0.20000,0.30000,1.00000"
+      }
+    },
+    {
+      "appearance" : "dark",
+      "value" : "automatic"
+    }
+  ],
+  "groups" : [
+    {
+      "layers" : [
+        {
+          "glass" : true,
+          "image-name" : "front.svg",
+          "name" : "front",
+          "position" : {
+            "scale" : 0.59999999999999998,
+            "translation-in-points" : [
+              -12.5,
+              1E2
+            ]
+          }
+        }
+      ],
+      "shadow" : {
+        "kind" : "neutral",
+        "opacity" : 0.5
+      }
+    },
+    {
+      "blur-material" : null,
+      "layers" : [
+        {
+          "image-name" : "back.png",
+          "name" : "back",
+          "opacity-specializations" : [ { "appearance" : "tinted", "value" : 0.25 } ]
+        }
+      ],
+      "name" : "Back",
+      "future-key" : { "groups" : [ 1 ] }
+    }
+  ],
+  "supported-platforms" : {
+    "circles" : [
+      "watchOS"
+    ],
+    "squares" : "shared"
+  }
+}
+)";
+
+TEST(RebadgeIconJson, InsertsOneFlatGroupFirstAndKeepsEveryOtherByte) {
+  const auto once = catalog::rebadgeIconJson(kIconJson, "badgewright-badge.png");
+  ASSERT_TRUE(once.ok()) << once.error().description;
+  EXPECT_TRUE(once.value().removedAssets.empty());
+  const std::string& text = once.value().text;
+  // The text before the list and from its first old group on is the original's.
+  const size_t list = kIconJson.find("\"groups\" : [") + 12;
+  EXPECT_EQ(text.substr(0, list), kIconJson.substr(0, list));
+  const size_t firstOld = kIconJson.find('{', list);
+  const std::string rest = kIconJson.substr(firstOld);
+  ASSERT_GE(text.size(), rest.size());
+  EXPECT_EQ(text.substr(text.size() - rest.size()), rest);
+
+  const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text);
+  ASSERT_EQ(parsed["groups"].size(), 3u);
+  const auto& group = parsed["groups"][0];
+  EXPECT_EQ(group["name"], "badgewright badge");
+  EXPECT_EQ(group["shadow"]["kind"], "none");
+  EXPECT_EQ(group["specular"], false);
+  EXPECT_EQ(group["translucency"]["enabled"], false);
+  ASSERT_EQ(group["layers"].size(), 1u);
+  EXPECT_EQ(group["layers"][0]["glass"], false);
+  EXPECT_EQ(group["layers"][0]["image-name"], "badgewright-badge.png");
+  EXPECT_FALSE(group["layers"][0].contains("position"));
+  EXPECT_EQ(parsed["groups"][1]["layers"][0]["name"], "front");
+
+  // Again: the old badge group goes, the new one takes its place, and the text is the same.
+  const auto twice = catalog::rebadgeIconJson(text, "badgewright-badge.png");
+  ASSERT_TRUE(twice.ok());
+  EXPECT_EQ(twice.value().text, text);
+  EXPECT_EQ(twice.value().removedAssets, std::vector<std::string>{"badgewright-badge.png"});
+  // Without a new asset only the removal: the original text.
+  const auto removed = catalog::rebadgeIconJson(text, "");
+  ASSERT_TRUE(removed.ok());
+  EXPECT_EQ(removed.value().text, kIconJson);
+}
+
+TEST(RebadgeIconJson, BadgeGroupsAnywhereInTheListAreRemoved) {
+  const std::string badge =
+      R"({ "name" : "badgewright badge", "layers" : [ { "image-name" : "old.png" }, { "image-name" : "old2.png" } ] })";
+  const struct {
+    const char* name;
+    std::string before, after;  // the groups list's text
+    std::vector<std::string> removed;
+  } cases[] = {
+      {"first of two", "[ " + badge + ", {\"a\":1} ]", "[ {\"a\":1} ]", {"old.png", "old2.png"}},
+      {"last of two", "[ {\"a\":1}, " + badge + " ]", "[ {\"a\":1} ]", {"old.png", "old2.png"}},
+      {"middle of three",
+       "[ {\"a\":1}, " + badge + ",\n {\"b\":2} ]",
+       "[ {\"a\":1}, {\"b\":2} ]",
+       {"old.png", "old2.png"}},
+      {"the only one", "[ " + badge + " ]", "[]", {"old.png", "old2.png"}},
+      {"two of them",
+       "[" + badge + "," + badge + ",{\"a\":1}," + badge + "]",
+       "[{\"a\":1}]",
+       {"old.png", "old2.png"}},
+      {"an empty list", "[ ]", "[]", {}},
+      {"none of ours", "[{\"name\":\"badgewright\"}]", "[{\"name\":\"badgewright\"}]", {}},
+  };
+  for (const auto& c : cases) {
+    const auto result = catalog::rebadgeIconJson("{\"x\":[1],\"groups\":" + c.before + "}", "");
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error().description;
+    EXPECT_EQ(result.value().text, "{\"x\":[1],\"groups\":" + c.after + "}") << c.name;
+    EXPECT_EQ(result.value().removedAssets, c.removed) << c.name;
+    const auto inserted = catalog::rebadgeIconJson("{\"groups\":" + c.before + "}", "n.png");
+    ASSERT_TRUE(inserted.ok()) << c.name;
+    const auto parsed = nlohmann::json::parse(inserted.value().text);
+    EXPECT_EQ(parsed["groups"][0]["layers"][0]["image-name"], "n.png") << c.name;
+    EXPECT_EQ(parsed["groups"].size(), nlohmann::json::parse(c.after).size() + 1) << c.name;
+  }
+}
+
+TEST(RebadgeIconJson, RefusesWhatIsNoIconDocument) {
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"", "not valid JSON"},
+      {"{\"groups\":[", "not valid JSON"},
+      {"[]", "not a JSON object"},
+      {"\"groups\"", "not a JSON object"},
+      {"{\"fill\":\"automatic\"}", "no \"groups\" list"},
+      {"{\"groups\":{}}", "\"groups\" is not a list"},
+      {"{\"groups\":7}", "\"groups\" is not a list"},
+      {"{\"groups\":[1]}", "a group is not an object"},
+      {"{\"groups\":[[]]}", "a group is not an object"},
+      {"{\"groups\":[],\"groups\":[]}", "\"groups\" appears twice"},
+  };
+  for (const auto& c : cases) {
+    const auto result = catalog::rebadgeIconJson(c.text, "b.png");
+    ASSERT_FALSE(result.ok()) << c.text;
+    EXPECT_EQ(result.error().description, c.says) << c.text;
+  }
+  // A "groups" key below the root is not the list.
+  const auto nested = catalog::rebadgeIconJson("{\"a\":{\"groups\":[]},\"groups\":[]}", "b.png");
+  ASSERT_TRUE(nested.ok());
+  EXPECT_EQ(nlohmann::json::parse(nested.value().text)["a"]["groups"].size(), 0u);
+}
+
+}  // namespace

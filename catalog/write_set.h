@@ -1,0 +1,28 @@
+#pragma once
+// Writes a badged copy of an icon set.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalog/app_icon_set.h"
+#include "platform/codecs/raster_image.h"
+
+namespace catalog {
+
+// A new picture for one file of the set.
+struct RedrawnPicture {
+  std::string fileName;
+  platform::RasterImage image;
+  bool opaque;  // written without an alpha channel
+};
+
+// Builds the set at outputPath beside it: the source's Contents.json byte for byte, each
+// redrawn picture as a PNG under its name, and every other item of the source folder copied
+// unchanged; then puts it in place with platform::installDirectory. outputPath may be the
+// source folder itself. On failure whatever was at outputPath is as it was and nothing built is
+// left. Nothing on success, else the first error.
+std::optional<IconError> writeBadgedSet(const AppIconSet& source,
+                                        const std::vector<RedrawnPicture>& pictures,
+                                        const std::string& outputPath);
+
+}  // namespace catalog

@@ -1,0 +1,29 @@
+#include "input/load_catalog.h"
+
+#include <vector>
+
+namespace {
+
+// Every file is as good a coding of its edge as any other, and as the encoded pictures of a
+// container.
+constexpr int kRank = 5;
+
+}  // namespace
+
+std::optional<platform::Image> imageOfAppearance(const catalog::AppIconSet& set,
+                                                 const std::string& appearance) {
+  std::vector<platform::Representation> representations;
+  for (const catalog::SetFile& file : set.files) {
+    if (file.appearance != appearance || !file.pixels || file.pixels->width != file.pixels->height)
+      continue;
+    const int edge = file.pixels->width;
+    representations.push_back(
+        {edge, kRank, [bytes = file.bytes, edge]() -> std::optional<platform::RasterImage> {
+           std::optional<platform::RasterImage> picture = platform::decodePicture(*bytes);
+           if (!picture || picture->width() != edge || picture->height() != edge)
+             return std::nullopt;
+           return picture;
+         }});
+  }
+  return platform::Image::fromRepresentations(std::move(representations));
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The base image from an Xcode icon set.
+#include <optional>
+#include <string>
+
+#include "catalog/app_icon_set.h"
+#include "platform/graphics/image.h"
+
+// The referenced pictures of one appearance ("" for the default) as stored representations,
+// as the pictures of a container are: every square file that decodes, at its own edge. Nothing
+// when none does.
+std::optional<platform::Image> imageOfAppearance(const catalog::AppIconSet& set,
+                                                 const std::string& appearance);

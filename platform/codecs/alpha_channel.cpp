@@ -1,0 +1,44 @@
+#include <cstring>
+
+#include "platform/codecs/codecs.h"
+
+namespace platform {
+namespace {
+
+uint32_t readU32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Colour types 4 and 6 hold alpha samples; the others have transparency only through tRNS,
+// which must come before the first IDAT chunk.
+bool pngHasAlpha(std::span<const uint8_t> bytes) {
+  size_t at = 8;
+  std::optional<uint8_t> colorType;
+  while (bytes.size() - at >= 8) {
+    const uint32_t length = readU32(bytes.data() + at);
+    const uint8_t* type = bytes.data() + at + 4;
+    if (length > bytes.size() - at - 8) break;
+    if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) colorType = bytes[at + 8 + 9];
+    if (std::memcmp(type, "tRNS", 4) == 0) return true;
+    if (std::memcmp(type, "IDAT", 4) == 0) break;
+    // The chunk, its length, type and CRC.
+    if (bytes.size() - at - 8 - length < 4) break;
+    at += 12 + size_t(length);
+  }
+  return !colorType || *colorType == 4 || *colorType == 6;
+}
+
+}  // namespace
+
+bool hasAlphaChannel(std::span<const uint8_t> bytes) {
+  switch (sniffFormat(bytes)) {
+    case PictureFormat::kPng:
+      return pngHasAlpha(bytes);
+    case PictureFormat::kJpeg:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace platform

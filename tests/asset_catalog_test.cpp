@@ -1,0 +1,302 @@
+// The built executables on Xcode icon sets: reading one as the base, badging one, in place or
+// not, and failures that must leave the set as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "input/load_base.h"
+#include "platform/codecs/codecs.h"
+#include "render/color.h"
+#include "render/render_icon.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::RunOptions;
+using testing_support::TempDir;
+
+std::string sample(const char* name) { return testing_support::sourceDir() + "/samples/" + name; }
+
+// Runs badgewright with a private temporary directory, which must be empty afterwards.
+ProcessResult badgewright(const std::vector<std::string>& arguments, RunOptions options = {},
+                          const std::string& binary = testing_support::badgewrightBinary()) {
+  TempDir tmp;
+  ::chmod(tmp.path().c_str(), 0777);
+  std::vector<std::string> argv = {binary};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  options.env.push_back("TMPDIR=" + tmp.path());
+  ProcessResult result = testing_support::run(argv, options);
+  EXPECT_TRUE(testing_support::listDirectory(tmp.path()).empty()) << "scratch left behind";
+  return result;
+}
+
+std::vector<std::string> job(const std::string& input, const std::string& output) {
+  return {"--input", input, "--output", output, "--label", "3", "--color", "#2563EB"};
+}
+
+// Every item under a folder by relative path: a file's bytes, "->target" for a link, "/" for a
+// folder.
+std::map<std::string, std::string> tree(const std::string& root) {
+  std::map<std::string, std::string> items;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root, ec)) {
+    const std::string name = std::filesystem::relative(e.path(), root).string();
+    if (e.is_symlink())
+      items[name] = "->" + std::filesystem::read_symlink(e.path()).string();
+    else if (e.is_directory())
+      items[name] = "/";
+    else {
+      const auto bytes = testing_support::readBytes(e.path().string());
+      items[name] = std::string(bytes.begin(), bytes.end());
+    }
+  }
+  return items;
+}
+
+// Contents.json as Xcode writes it, with the entries given as JSON objects.
+std::string contents(const std::vector<std::string>& entries) {
+  std::string text = "{\n  \"images\" : [\n";
+  for (size_t i = 0; i < entries.size(); ++i)
+    text += "    " + entries[i] + (i + 1 < entries.size() ? ",\n" : "\n");
+  return text + "  ],\n  \"info\" : {\n    \"author\" : \"xcode\",\n    \"version\" : 1\n  }\n}\n";
+}
+
+// A macOS set of the ten pictures of samples/App.icns, as our converter unpacks them.
+std::string macSet(const std::string& path) {
+  const auto unpacked = testing_support::run(
+      {testing_support::iconutilBinary(), "-c", "iconset", "-o", path, sample("App.icns")});
+  EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+  std::vector<std::string> entries;
+  for (int points : {16, 32, 128, 256, 512})
+    for (int scale : {1, 2}) {
+      const std::string p = std::to_string(points) + "x" + std::to_string(points);
+      entries.push_back("{ \"filename\" : \"icon_" + p + (scale == 2 ? "@2x" : "") +
+                        ".png\", \"idiom\" : \"mac\", \"scale\" : \"" + std::to_string(scale) +
+                        "x\", \"size\" : \"" + p + "\" }");
+    }
+  testing_support::writeText(path + "/Contents.json", contents(entries));
+  return path;
+}
+
+std::string text(const std::string& path) {
+  const auto bytes = testing_support::readBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(AssetCatalog, AMacSetGivesTheIcnsOfTheSameTenPictures) {
+  TempDir dir;
+  const std::string set = macSet(dir / "AppIcon.appiconset");
+  // The same ten pictures packed into a container by our converter.
+  ASSERT_EQ(testing_support::run({testing_support::iconutilBinary(), "-c", "iconset", "-o",
+                                  dir / "Same.iconset", sample("App.icns")})
+                .status,
+            0);
+  ASSERT_EQ(testing_support::run({testing_support::iconutilBinary(), "-c", "icns", "-o",
+                                  dir / "Same.icns", dir / "Same.iconset"})
+                .status,
+            0);
+  ASSERT_EQ(badgewright(job(dir / "Same.icns", dir / "FromIcns.icns")).status, 0);
+  const auto fromSet = badgewright(job(set, dir / "FromSet.icns"));
+  ASSERT_EQ(fromSet.status, 0) << fromSet.err;
+  EXPECT_EQ(fromSet.err, "");
+  EXPECT_EQ(testing_support::readBytes(dir / "FromSet.icns"),
+            testing_support::readBytes(dir / "FromIcns.icns"));
+  // Named through its catalog, with another set beside it, the same.
+  ::mkdir((dir / "Assets.xcassets").c_str(), 0755);
+  ::mkdir((dir / "Assets.xcassets/Other.appiconset").c_str(), 0755);
+  ASSERT_EQ(::rename(set.c_str(), (dir / "Assets.xcassets/AppIcon.appiconset").c_str()), 0);
+  ASSERT_EQ(badgewright(job(dir / "Assets.xcassets", dir / "FromCatalog.icns")).status, 0);
+  EXPECT_EQ(testing_support::readBytes(dir / "FromCatalog.icns"),
+            testing_support::readBytes(dir / "FromIcns.icns"));
+  // An .iconset output holds the pictures the container holds, unconverted.
+  ASSERT_EQ(badgewright(job(dir / "Assets.xcassets", dir / "Out.iconset")).status, 0);
+  ASSERT_EQ(testing_support::run({testing_support::iconutilBinary(), "-c", "icns", "-o",
+                                  dir / "Repacked.icns", dir / "Out.iconset"})
+                .status,
+            0);
+  EXPECT_EQ(testing_support::readBytes(dir / "Repacked.icns"),
+            testing_support::readBytes(dir / "FromIcns.icns"));
+  EXPECT_EQ(testing_support::listDirectory(dir / "Out.iconset").size(), 10u);
+}
+
+TEST(AssetCatalog, BadgedInPlaceWithNothingElseChanged) {
+  TempDir dir;
+  const std::string set = macSet(dir / "AppIcon.appiconset");
+  testing_support::writeText(set + "/notes.txt", "not referenced");
+  testing_support::writeBytes(set + "/old.png",
+                              testing_support::readBytes(set + "/icon_16x16.png"));
+  ::mkdir((set + "/extra").c_str(), 0755);
+  ::symlink("notes.txt", (set + "/link").c_str());
+  const auto before = tree(set);
+  // What each picture must become: the icon-set folder badgewright writes from the same set.
+  ASSERT_EQ(badgewright(job(set, dir / "Expected.iconset")).status, 0);
+  const auto expected = tree(dir / "Expected.iconset");
+
+  const auto copy = badgewright(job(set, dir / "Copy.appiconset/"));
+  ASSERT_EQ(copy.status, 0) << copy.err;
+  EXPECT_EQ(tree(set), before) << "the source changed";
+  const auto inPlace = badgewright(job(set, set));
+  ASSERT_EQ(inPlace.status, 0) << inPlace.err;
+  EXPECT_EQ(inPlace.err, "");
+  const auto after = tree(set);
+  EXPECT_EQ(tree(dir / "Copy.appiconset"), after);
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [name, bytes] : after) {
+    ASSERT_TRUE(before.count(name)) << name;
+    if (expected.count(name))
+      EXPECT_EQ(bytes, expected.at(name)) << name << " is not the badged picture";
+    else
+      EXPECT_EQ(bytes, before.at(name)) << name << " changed";
+  }
+  EXPECT_EQ(
+      testing_support::listDirectory(dir.path()),
+      (std::vector<std::string>{"AppIcon.appiconset", "Copy.appiconset", "Expected.iconset"}));
+}
+
+std::vector<uint8_t> pngOf(const platform::RasterImage& picture, bool alpha) {
+  const auto png = alpha ? platform::encodePng(picture, picture.width(), picture.width())
+                         : platform::encodePngOpaque(picture, picture.width(), picture.width());
+  return *png;
+}
+
+TEST(AssetCatalog, SingleSizeSetWithAppearancesAndAnOpaqueMarketingImage) {
+  TempDir dir;
+  const std::string set = dir / "AppIcon.appiconset";
+  ::mkdir(set.c_str(), 0755);
+  // Files smaller than their entries say: each keeps its own size. Each appearance has its own
+  // colour, so a picture drawn from another appearance's shows.
+  const struct {
+    const char* name;
+    platform::RasterImage picture;
+    bool alpha;
+  } files[] = {
+      {"light.png", testing_support::solidPicture(64, 64, 250, 40, 40, 255), true},
+      {"dark.png", testing_support::solidPicture(64, 64, 20, 20, 30, 255), true},
+      {"tinted.png", testing_support::solidPicture(40, 40, 128, 128, 128, 200), true},
+      {"store.png", testing_support::solidPicture(48, 48, 40, 200, 40, 255), false},
+  };
+  for (const auto& f : files)
+    testing_support::writeBytes(set + "/" + f.name, pngOf(f.picture, f.alpha));
+  testing_support::writeText(
+      set + "/Contents.json",
+      contents(
+          {R"({ "filename" : "light.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024" })",
+           R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "dark" } ], "filename" : "dark.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024" })",
+           R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "tinted" } ], "filename" : "tinted.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024", "new-key" : { "x" : [ 1 ] } })",
+           R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "dark" } ], "idiom" : "universal", "platform" : "ios", "size" : "83.5x83.5", "scale" : "2x" })",
+           R"({ "filename" : "store.png", "idiom" : "ios-marketing", "scale" : "1x", "size" : "1024x1024" })"}));
+  const std::string json = text(set + "/Contents.json");
+
+  const auto result = badgewright(job(set, set));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(text(set + "/Contents.json"), json);
+  EXPECT_EQ(testing_support::listDirectory(set),
+            (std::vector<std::string>{"Contents.json", "dark.png", "light.png", "store.png",
+                                      "tinted.png"}));
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const auto written = testing_support::readBytes(set + "/" + f.name);
+    EXPECT_EQ(platform::hasAlphaChannel(written), f.alpha);
+    const auto picture = platform::decodePng(written);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width(), f.picture.width());
+    ASSERT_EQ(picture->height(), f.picture.height());
+    // The badge drawn on this file's own picture; the opaque file keeps only the colours.
+    const auto expected = renderIcon(platform::Image::fromPicture(f.picture), f.picture.width(),
+                                     "3", colorFromHex("#2563EB"));
+    ASSERT_TRUE(expected);
+    const auto got = picture->rgba(), want = expected->rgba();
+    size_t differing = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+      differing += got[i] != (f.alpha || i % 4 != 3 ? want[i] : 255);
+    EXPECT_EQ(differing, 0u);
+    EXPECT_NE(picture->rgba()[0], testing_support::pixelAt(*expected, 50 * f.picture.width() / 64,
+                                                           12 * f.picture.width() / 64)
+                                      .r)
+        << "no badge";
+  }
+}
+
+TEST(AssetCatalog, FailuresLeaveTheSetAsItWas) {
+  const struct {
+    const char* name;
+    void (*spoil)(const std::string& set);
+    long fileSizeLimit;
+    int status;
+    std::string says;
+  } cases[] = {
+      {"a referenced file missing",
+       [](const std::string& set) { ::unlink((set + "/icon_32x32.png").c_str()); }, -1, 3,
+       "could not load input: "},
+      {"Contents.json not JSON",
+       [](const std::string& set) {
+         testing_support::writeText(set + "/Contents.json", "{ \"images\" : [ ");
+       },
+       -1, 3, "could not load input: "},
+      {"a referenced file that does not decode",
+       [](const std::string& set) { testing_support::writeText(set + "/icon_32x32.png", "?"); }, -1,
+       3, "could not load input: "},
+      {"the file-size limit while writing", [](const std::string&) {}, 100'000, 5,
+       "asset catalog write failed: could not write "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string set = macSet(dir / "AppIcon.appiconset");
+    c.spoil(set);
+    const auto before = tree(set);
+    RunOptions options;
+    options.fileSizeLimit = c.fileSizeLimit;
+    const auto result = badgewright(job(set, set), options);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err.rfind(c.says, 0), 0u) << result.err;
+    EXPECT_EQ(tree(set), before);
+    EXPECT_EQ(testing_support::listDirectory(dir.path()),
+              std::vector<std::string>{"AppIcon.appiconset"});
+  }
+}
+
+TEST(AssetCatalog, AnUnusableTargetIsRefusedAndKept) {
+  TempDir dir;
+  const std::string set = macSet(dir / "AppIcon.appiconset");
+  testing_support::writeText(dir / "File.appiconset", "precious");
+  const auto onFile = badgewright(job(set, dir / "File.appiconset"));
+  EXPECT_EQ(onFile.status, 5);
+  EXPECT_EQ(onFile.err, "asset catalog write failed: could not replace " + dir / "File.appiconset" +
+                            ": Not a directory\n");
+  EXPECT_EQ(text(dir / "File.appiconset"), "precious");
+  const auto fromIcns = badgewright(job(sample("App.icns"), dir / "AppIcon.appiconset"));
+  EXPECT_EQ(fromIcns.status, 5);
+  EXPECT_EQ(fromIcns.err, "asset catalog write failed: the input is not an asset catalog: " +
+                              sample("App.icns") + "\n");
+  EXPECT_EQ(testing_support::listDirectory(dir.path()),
+            (std::vector<std::string>{"AppIcon.appiconset", "File.appiconset"}));
+
+  // A folder its user may not write to: root may write anywhere, so the run drops to an
+  // unprivileged user.
+  const testing_support::UnprivilegedStage stage;
+  if (const std::string reason = stage.unreachableReason(); !reason.empty()) GTEST_SKIP() << reason;
+  TempDir open;
+  ::chmod(open.path().c_str(), 0755);
+  const std::string locked = open / "locked";
+  ::mkdir(locked.c_str(), 0755);
+  const std::string target = macSet(locked + "/AppIcon.appiconset");
+  ::chmod(target.c_str(), 0755);
+  ::chmod(locked.c_str(), 0555);
+  const auto before = tree(target);
+  RunOptions unprivileged;
+  unprivileged.asNobody = true;
+  const auto result = badgewright(job(target, target), unprivileged, stage.badgewright());
+  ::chmod(locked.c_str(), 0755);
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err, "asset catalog write failed: could not create a directory beside " +
+                            target + ": Permission denied\n");
+  EXPECT_EQ(tree(target), before);
+  EXPECT_EQ(testing_support::listDirectory(locked), std::vector<std::string>{"AppIcon.appiconset"});
+}
+
+}  // namespace
