@@ -22,7 +22,10 @@ PictureFormat sniffFormat(std::span<const uint8_t> b) {
   if (startsWith(b, kJp2, 12) || startsWith(b, kJ2k, 4)) return PictureFormat::kJpeg2000;
   if (startsWith(b, "GIF87a", 6) || startsWith(b, "GIF89a", 6)) return PictureFormat::kGif;
   if (startsWith(b, "BM", 2)) return PictureFormat::kBmp;
-  if (startsWith(b, "II*\0", 4) || startsWith(b, "MM\0*", 4)) return PictureFormat::kTiff;
+  // Classic TIFF and BigTIFF, either byte order.
+  if (startsWith(b, "II*\0", 4) || startsWith(b, "MM\0*", 4) || startsWith(b, "II+\0", 4) ||
+      startsWith(b, "MM\0+", 4))
+    return PictureFormat::kTiff;
   if (b.size() >= 12 && startsWith(b, "RIFF", 4) && std::memcmp(b.data() + 8, "WEBP", 4) == 0)
     return PictureFormat::kWebp;
   return PictureFormat::kUnknown;

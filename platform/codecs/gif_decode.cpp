@@ -29,6 +29,20 @@ void closeGif(GifFileType* gif) {
 }
 using Gif = Handle<GifFileType, closeGif>;
 
+// A file with neither a global nor a local colour table leaves the colours to the decoder; index i
+// is drawn as grey level i.
+struct GrayRamp {
+  GifColorType colors[256];
+  ColorMapObject map;
+  GrayRamp() : map{256, 8, false, colors} {
+    for (int i = 0; i < 256; ++i) {
+      const auto v = static_cast<GifByteType>(i);
+      colors[i] = {v, v, v};
+    }
+  }
+};
+const GrayRamp kGrayRamp;
+
 }  // namespace
 
 // The first frame, over a transparent logical screen.
@@ -60,8 +74,8 @@ std::optional<RasterImage> decodeGif(std::span<const uint8_t> bytes) {
     if (DGifGetImageDesc(gif.get()) != GIF_OK) return std::nullopt;
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map || desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0)
-      return std::nullopt;
+    if (!map) map = &kGrayRamp.map;
+    if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0) return std::nullopt;
     const int w = std::max(gif->SWidth, desc.Left + desc.Width);
     const int h = std::max(gif->SHeight, desc.Top + desc.Height);
     if (!plausibleSize(w, h, bytes.size())) return std::nullopt;

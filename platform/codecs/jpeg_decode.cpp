@@ -9,6 +9,7 @@
 // clang-format on
 
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/orientation.h"
 #include "platform/os/handle.h"
 
 namespace platform {
@@ -44,38 +45,6 @@ void onProgress(j_common_ptr cinfo) {
     fail(cinfo);
 }
 
-uint32_t readU(const uint8_t* p, int n, bool little) {
-  uint32_t v = 0;
-  for (int i = 0; i < n; ++i) v |= uint32_t(p[little ? i : n - 1 - i]) << (8 * i);
-  return v;
-}
-
-// The EXIF orientation (1..8) from an APP1 payload, or 1.
-int exifOrientation(const uint8_t* data, size_t size) {
-  if (size < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return 1;
-  const uint8_t* tiff = data + 6;
-  const size_t n = size - 6;
-  bool little;
-  if (tiff[0] == 'I' && tiff[1] == 'I')
-    little = true;
-  else if (tiff[0] == 'M' && tiff[1] == 'M')
-    little = false;
-  else
-    return 1;
-  const uint32_t ifd = readU(tiff + 4, 4, little);
-  if (ifd > n - 2 || ifd < 8) return 1;
-  const uint32_t count = readU(tiff + ifd, 2, little);
-  for (uint32_t i = 0; i < count; ++i) {
-    const size_t entry = size_t(ifd) + 2 + size_t(i) * 12;
-    if (entry + 12 > n) return 1;
-    if (readU(tiff + entry, 2, little) == 0x0112) {
-      const uint32_t v = readU(tiff + entry + 8, 2, little);
-      return v >= 1 && v <= 8 ? static_cast<int>(v) : 1;
-    }
-  }
-  return 1;
-}
-
 struct JpegState {
   PixelBuffer pixels;
   int width = 0, height = 0, orientation = 1;
@@ -95,7 +64,7 @@ bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, std::span<const 
   if (!plausibleSize(cinfo->image_width, cinfo->image_height, bytes.size())) return false;
   for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
     if (m->marker == JPEG_APP0 + 1) {
-      out->orientation = exifOrientation(m->data, m->data_length);
+      out->orientation = exifOrientation({m->data, m->data_length});
       break;
     }
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -122,54 +91,6 @@ bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, std::span<const 
   out->width = w;
   out->height = h;
   return true;
-}
-
-// Applies an EXIF orientation so that the picture is upright.
-RasterImage orient(RasterImage image, int orientation) {
-  if (orientation <= 1) return image;
-  const int w = image.width(), h = image.height();
-  const bool swap = orientation >= 5;
-  const int ow = swap ? h : w, oh = swap ? w : h;
-  auto out = allocatePixels(ow, oh);
-  if (!out) return image;
-  const uint32_t* in = reinterpret_cast<const uint32_t*>(image.rgba().data());
-  uint32_t* o = reinterpret_cast<uint32_t*>(out.get());
-  for (int y = 0; y < oh; ++y)
-    for (int x = 0; x < ow; ++x) {
-      int sx, sy;
-      switch (orientation) {
-        case 2:
-          sx = w - 1 - x;
-          sy = y;
-          break;
-        case 3:
-          sx = w - 1 - x;
-          sy = h - 1 - y;
-          break;
-        case 4:
-          sx = x;
-          sy = h - 1 - y;
-          break;
-        case 5:
-          sx = y;
-          sy = x;
-          break;
-        case 6:
-          sx = y;
-          sy = h - 1 - x;
-          break;
-        case 7:
-          sx = w - 1 - y;
-          sy = h - 1 - x;
-          break;
-        default:
-          sx = w - 1 - y;
-          sy = x;
-          break;  // 8
-      }
-      o[size_t(y) * ow + x] = in[size_t(sy) * w + sx];
-    }
-  return RasterImage(ow, oh, std::move(out));
 }
 
 }  // namespace

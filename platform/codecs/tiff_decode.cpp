@@ -2,9 +2,11 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/orientation.h"
 #include "platform/os/handle.h"
 
 namespace platform {
@@ -37,6 +39,143 @@ void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
 using Tiff = Handle<TIFF, TIFFClose>;
 
+uint32_t field16(TIFF* tiff, ttag_t tag, uint16_t fallback) {
+  uint16_t v = fallback;
+  TIFFGetFieldDefaulted(tiff, tag, &v);
+  return v;
+}
+
+// The samples of a chunky picture as stored, rows top to bottom, whatever its strips or tiles;
+// libtiff hands 16-bit samples in native byte order. Nothing when a piece does not decode.
+std::optional<std::vector<uint8_t>> readSamples(TIFF* tiff, uint32_t w, uint32_t h,
+                                                size_t pixelBytes) {
+  const size_t rowBytes = size_t(w) * pixelBytes;
+  std::vector<uint8_t> out(rowBytes * h);
+  if (TIFFIsTiled(tiff)) {
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th);
+    const tmsize_t tileBytes = TIFFTileSize(tiff);
+    if (tw == 0 || th == 0 || tileBytes < tmsize_t(size_t(tw) * th * pixelBytes)) return {};
+    std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+    for (uint32_t ty = 0; ty < h; ty += th)
+      for (uint32_t tx = 0; tx < w; tx += tw) {
+        if (TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, tx, ty, 0, 0), tile.data(), tileBytes) <
+            0)
+          return {};
+        const size_t cols = std::min(tw, w - tx) * pixelBytes;
+        for (uint32_t y = 0; y < th && ty + y < h; ++y)
+          std::memcpy(&out[(ty + y) * rowBytes + tx * pixelBytes], &tile[y * tw * pixelBytes],
+                      cols);
+      }
+    return out;
+  }
+  uint32_t rowsPerStrip = h;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, h);
+  for (uint32_t y = 0; y < h; y += rowsPerStrip) {
+    const uint32_t rows = std::min(rowsPerStrip, h - y);
+    const tmsize_t want = tmsize_t(rows * rowBytes);
+    if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y, 0), &out[y * rowBytes], want) != want)
+      return {};
+  }
+  return out;
+}
+
+// Samples of `bits` (8 or 16) scaled to 0..1.
+double unit(const uint8_t* p, int bits) {
+  if (bits == 8) return *p / 255.0;
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v / 65535.0;
+}
+
+uint8_t to8(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+// sRGB from CIE L*a*b* relative to D50 (as colour management takes it), through a Bradford
+// adaptation to sRGB's D65 white.
+void labToRgb(double l, double a, double b, uint8_t* rgb) {
+  const auto inverse = [](double t) {
+    return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29);
+  };
+  const double fy = (l + 16) / 116;
+  const double x = 0.9642 * inverse(fy + a / 500), y = inverse(fy),
+               z = 0.8249 * inverse(fy - b / 200);
+  static constexpr double kToSrgb[3][3] = {{3.1338561, -1.6168667, -0.4906146},
+                                           {-0.9787684, 1.9161415, 0.0334540},
+                                           {0.0719453, -0.2289914, 1.4052427}};
+  for (int i = 0; i < 3; ++i) {
+    const double v = kToSrgb[i][0] * x + kToSrgb[i][1] * y + kToSrgb[i][2] * z;
+    rgb[i] = to8(v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(std::max(v, 0.0), 1 / 2.4) - 0.055);
+  }
+}
+
+enum class Conversion { kLibtiff, kLab, kCmyk16 };
+
+// CIE L*a*b*, which libtiff's RGBA reader converts with a colour cast, and 16-bit CMYK, which it
+// refuses, are converted here from the samples.
+Conversion conversionOf(TIFF* tiff) {
+  const uint32_t photometric = field16(tiff, TIFFTAG_PHOTOMETRIC, 0);
+  const uint32_t bits = field16(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+  const uint32_t spp = field16(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  if (field16(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) != PLANARCONFIG_CONTIG)
+    return Conversion::kLibtiff;
+  if (photometric == PHOTOMETRIC_CIELAB && (bits == 8 || bits == 16) && spp >= 3)
+    return Conversion::kLab;
+  if (photometric == PHOTOMETRIC_SEPARATED && bits == 16 && spp >= 4 &&
+      field16(tiff, TIFFTAG_INKSET, INKSET_CMYK) == INKSET_CMYK)
+    return Conversion::kCmyk16;
+  return Conversion::kLibtiff;
+}
+
+std::optional<RasterImage> readConverted(TIFF* tiff, uint32_t w, uint32_t h, bool lab) {
+  const int bits = static_cast<int>(field16(tiff, TIFFTAG_BITSPERSAMPLE, 1));
+  const uint32_t spp = field16(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  const size_t sampleBytes = size_t(bits) / 8, pixelBytes = spp * sampleBytes;
+  const std::optional<std::vector<uint8_t>> samples = readSamples(tiff, w, h, pixelBytes);
+  if (!samples) return std::nullopt;
+  auto pixels = allocatePixels(static_cast<int>(w), static_cast<int>(h));
+  if (!pixels) return std::nullopt;
+  const uint8_t* in = samples->data();
+  uint8_t* out = pixels.get();
+  for (size_t i = 0; i < size_t(w) * h; ++i, in += pixelBytes, out += 4) {
+    const auto sample = [&](int k) { return unit(in + k * sampleBytes, bits); };
+    if (lab) {
+      // L* spans the whole unsigned range; a* and b* are signed, in units of 1 (8 bits) or 1/256.
+      const auto ab = [&](int k) {
+        if (bits == 8) return double(static_cast<int8_t>(in[k]));
+        int16_t v;
+        std::memcpy(&v, in + 2 * k, 2);
+        return v / 256.0;
+      };
+      labToRgb(sample(0) * 100, ab(1), ab(2), out);
+      out[3] = spp >= 4 ? to8(sample(3)) : 0xFF;
+    } else {
+      const double k = 1 - sample(3);
+      for (int c = 0; c < 3; ++c) out[c] = to8((1 - sample(c)) * k);
+      out[3] = 0xFF;
+    }
+  }
+  return RasterImage(static_cast<int>(w), static_cast<int>(h), std::move(pixels));
+}
+
+// Everything else through libtiff's RGBA reader, which hands back premultiplied ABGR words (RGBA
+// bytes on little-endian), rows in the stored order when asked for the stored orientation.
+std::optional<RasterImage> readRgba(TIFF* tiff, uint32_t w, uint32_t h, uint32_t orientation) {
+  auto pixels = allocatePixels(static_cast<int>(w), static_cast<int>(h));
+  if (!pixels) return std::nullopt;
+  if (!TIFFReadRGBAImageOriented(tiff, w, h, reinterpret_cast<uint32_t*>(pixels.get()),
+                                 static_cast<int>(orientation), 1))
+    return std::nullopt;
+  uint8_t* p = pixels.get();
+  for (size_t i = 0; i < size_t(w) * h; ++i, p += 4) {
+    if (p[3] == 0 || p[3] == 0xFF) continue;
+    for (int ch = 0; ch < 3; ++ch)
+      p[ch] = static_cast<uint8_t>(std::min(255, (p[ch] * 255 + p[3] / 2) / p[3]));
+  }
+  return RasterImage(static_cast<int>(w), static_cast<int>(h), std::move(pixels));
+}
+
 }  // namespace
 
 std::optional<RasterImage> decodeTiff(std::span<const uint8_t> bytes) {
@@ -50,19 +189,17 @@ std::optional<RasterImage> decodeTiff(std::span<const uint8_t> bytes) {
   TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &h);
   if (!plausibleSize(w, h, bytes.size())) return std::nullopt;
-  auto pixels = allocatePixels(static_cast<int>(w), static_cast<int>(h));
-  if (!pixels) return std::nullopt;
-  if (!TIFFReadRGBAImageOriented(tiff.get(), w, h, reinterpret_cast<uint32_t*>(pixels.get()),
-                                 ORIENTATION_TOPLEFT, 1))
-    return std::nullopt;
-  // libtiff hands back premultiplied ABGR words, which on little-endian are RGBA bytes.
-  uint8_t* p = pixels.get();
-  for (size_t i = 0; i < size_t(w) * h; ++i, p += 4) {
-    if (p[3] == 0 || p[3] == 0xFF) continue;
-    for (int ch = 0; ch < 3; ++ch)
-      p[ch] = static_cast<uint8_t>(std::min(255, (p[ch] * 255 + p[3] / 2) / p[3]));
-  }
-  return RasterImage(static_cast<int>(w), static_cast<int>(h), std::move(pixels));
+  uint32_t orientation = field16(tiff.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  if (orientation < 1 || orientation > 8) orientation = ORIENTATION_TOPLEFT;
+  const Conversion conversion = conversionOf(tiff.get());
+  // The RGBA reader, asked for the file's own orientation, keeps the stored order: it can flip
+  // rows and columns but not swap them, so the turn is made afterwards for every kind.
+  std::optional<RasterImage> stored =
+      conversion == Conversion::kLibtiff
+          ? readRgba(tiff.get(), w, h, orientation)
+          : readConverted(tiff.get(), w, h, conversion == Conversion::kLab);
+  if (!stored) return std::nullopt;
+  return orient(std::move(*stored), static_cast<int>(orientation));
 }
 
 }  // namespace platform
