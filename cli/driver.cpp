@@ -7,7 +7,7 @@
 #include "iconset/write_folder.h"
 #include "iconset/write_icns.h"
 #include "input/load_base.h"
-#include "input/load_catalog.h"
+#include "platform/codecs/codecs.h"
 #include "platform/unicode/unicode.h"
 #include "render/render_icon.h"
 
@@ -37,30 +37,23 @@ Outcome runSet(const Pipeline& pipeline) {
   Result<catalog::AppIconSet> set = pipeline.loadSet(*args.input);
   if (!set.ok() || set.value().files.empty()) return unloadable();
   // Every file must be redrawn, so each must be a square picture that decodes.
-  std::vector<std::pair<std::string, platform::Image>> appearances;
-  for (const catalog::SetFile& file : set.value().files) {
-    if (!file.pixels || file.pixels->width != file.pixels->height) return unloadable();
-    if (std::none_of(appearances.begin(), appearances.end(),
-                     [&](const auto& a) { return a.first == file.appearance; })) {
-      std::optional<platform::Image> image = imageOfAppearance(set.value(), file.appearance);
-      if (!image) return unloadable();
-      appearances.emplace_back(file.appearance, std::move(*image));
-    }
-  }
-  badgeColor = colorFromHex(args.color);
   const std::vector<catalog::SetFile>& files = set.value().files;
+  for (const catalog::SetFile& file : files)
+    if (!file.pixels || file.pixels->width != file.pixels->height) return unloadable();
+  badgeColor = colorFromHex(args.color);
+  // Each file is redrawn from its own picture: it is already at the size wanted, and a set may
+  // hold different artwork at one size (another platform's, or a designer's own small sizes).
   std::vector<catalog::RedrawnPicture> pictures;
   for (size_t i = 0; i < files.size(); ++i) {
     const int edge = files[i].pixels->width;
     std::optional<platform::RasterImage> image;
     for (size_t j = 0; j < i && !image; ++j)
-      if (files[j].appearance == files[i].appearance && files[j].pixels->width == edge)
-        image = pictures[j].image;
+      if (*files[j].bytes == *files[i].bytes) image = pictures[j].image;
     if (!image) {
-      const auto appearance =
-          std::find_if(appearances.begin(), appearances.end(),
-                       [&](const auto& a) { return a.first == files[i].appearance; });
-      image = pipeline.render(appearance->second, edge, args.label, badgeColor);
+      std::optional<platform::RasterImage> own = platform::decodePicture(*files[i].bytes);
+      if (!own || own->width() != edge || own->height() != edge) return unloadable();
+      image = pipeline.render(platform::Image::fromPicture(std::move(*own)), edge, args.label,
+                              badgeColor);
     }
     if (!image) return {4, "could not render: " + files[i].name + "\n"};
     pictures.push_back({files[i].name, std::move(*image), !files[i].alpha});

@@ -66,8 +66,9 @@ OutputKind outputKindFor(const std::string& outputPath);
 
 // Runs the whole job on the parsed arguments in the global `args`. Entries that share a pixel
 // size get one rendered picture: the renderer depends on nothing but its arguments. An
-// ".appiconset" output redraws every referenced file of the input's set instead, each at its
-// own pixel size from the pictures of its own appearance; that needs a folder as input. An
+// ".appiconset" output redraws every referenced file of the input's set instead, each from its
+// own picture at its own pixel size (files of identical bytes once); that needs a folder as
+// input. An
 // ".icon" output gets the badge alone, drawn at 1024 px over a transparent base, as a layer; an
 // ".icon" input is read for no other output.
 Outcome runDriver(const Pipeline& pipeline);

@@ -197,9 +197,12 @@ TEST(Driver, AnIconSetOutputRedrawsEveryFileAtItsOwnSize) {
                        {"c.png", 16, 16, true, ""},
                        {"dark.png", 16, 16, true, "luminosity=dark"},
                        {"store.png", 64, 64, false, ""}});
+  // Another picture of a.png's size: drawn on its own.
+  fakes.set->files[3].bytes = std::make_shared<const std::vector<uint8_t>>(
+      *platform::encodePng(testing_support::solidPicture(16, 16, 200, 9, 9, 255), 16, 16));
   const Outcome outcome = runDriver(fakes.pipeline());
   EXPECT_EQ(outcome.status, 0) << outcome.message;
-  // One render per size and appearance; the default one's base never reaches the loader.
+  // One render per distinct file; the set's pictures never reach the base loader.
   const std::vector<std::string> expected = {
       "load set " + input.path(), "render 16 7", "render 32 7", "render 16 7", "render 64 7",
       "write set Out.appiconset"};

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -163,61 +164,95 @@ std::vector<uint8_t> pngOf(const platform::RasterImage& picture, bool alpha) {
   return *png;
 }
 
-TEST(AssetCatalog, SingleSizeSetWithAppearancesAndAnOpaqueMarketingImage) {
-  TempDir dir;
-  const std::string set = dir / "AppIcon.appiconset";
-  ::mkdir(set.c_str(), 0755);
-  // Files smaller than their entries say: each keeps its own size. Each appearance has its own
-  // colour, so a picture drawn from another appearance's shows.
+struct PictureFile {
+  const char* name;
+  platform::RasterImage picture;
+  bool alpha;
+};
+
+// Every file must come out as the badge drawn on its own picture: each has its own colour, so a
+// picture drawn from another file's shows.
+TEST(AssetCatalog, EachFileIsRedrawnFromItsOwnPicture) {
+  using testing_support::solidPicture;
+  const std::vector<PictureFile> singleSize = {
+      // Files smaller than their entries say: each keeps its own size.
+      {"light.png", solidPicture(64, 64, 250, 40, 40, 255), true},
+      {"dark.png", solidPicture(64, 64, 20, 20, 30, 255), true},
+      {"tinted.png", solidPicture(40, 40, 128, 128, 128, 200), true},
+      {"store.png", solidPicture(48, 48, 40, 200, 40, 255), false},
+  };
+  const std::vector<std::string> singleSizeEntries = {
+      R"({ "filename" : "light.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024" })",
+      R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "dark" } ], "filename" : "dark.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024" })",
+      R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "tinted" } ], "filename" : "tinted.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024", "new-key" : { "x" : [ 1 ] } })",
+      R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "dark" } ], "idiom" : "universal", "platform" : "ios", "size" : "83.5x83.5", "scale" : "2x" })",
+      R"({ "filename" : "store.png", "idiom" : "ios-marketing", "scale" : "1x", "size" : "1024x1024" })"};
+  // Mac and iOS artwork at the same pixel size, and two Mac pictures of one pixel size.
+  const std::vector<PictureFile> mixed = {
+      {"mac1024.png", solidPicture(1024, 1024, 20, 60, 200, 255), true},
+      {"mac16@2x.png", solidPicture(32, 32, 40, 200, 40, 255), true},
+      {"mac32.png", solidPicture(32, 32, 230, 220, 30, 255), true},
+      {"ios1024.png", solidPicture(1024, 1024, 250, 40, 40, 255), false},
+  };
+  const std::vector<std::string> macEntries = {
+      R"({ "filename" : "mac1024.png", "idiom" : "mac", "scale" : "2x", "size" : "512x512" })",
+      R"({ "filename" : "mac16@2x.png", "idiom" : "mac", "scale" : "2x", "size" : "16x16" })",
+      R"({ "filename" : "mac32.png", "idiom" : "mac", "scale" : "1x", "size" : "32x32" })"};
+  const std::string iosEntry =
+      R"({ "filename" : "ios1024.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024" })";
+  std::vector<std::string> iosFirst = {iosEntry}, iosLast = macEntries;
+  iosFirst.insert(iosFirst.end(), macEntries.begin(), macEntries.end());
+  iosLast.push_back(iosEntry);
+
   const struct {
     const char* name;
-    platform::RasterImage picture;
-    bool alpha;
-  } files[] = {
-      {"light.png", testing_support::solidPicture(64, 64, 250, 40, 40, 255), true},
-      {"dark.png", testing_support::solidPicture(64, 64, 20, 20, 30, 255), true},
-      {"tinted.png", testing_support::solidPicture(40, 40, 128, 128, 128, 200), true},
-      {"store.png", testing_support::solidPicture(48, 48, 40, 200, 40, 255), false},
+    const std::vector<PictureFile>& files;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"one size, appearances and an opaque marketing image", singleSize, singleSizeEntries},
+      {"platforms mixed, iOS listed first", mixed, iosFirst},
+      {"platforms mixed, iOS listed last", mixed, iosLast},
   };
-  for (const auto& f : files)
-    testing_support::writeBytes(set + "/" + f.name, pngOf(f.picture, f.alpha));
-  testing_support::writeText(
-      set + "/Contents.json",
-      contents(
-          {R"({ "filename" : "light.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024" })",
-           R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "dark" } ], "filename" : "dark.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024" })",
-           R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "tinted" } ], "filename" : "tinted.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024", "new-key" : { "x" : [ 1 ] } })",
-           R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "dark" } ], "idiom" : "universal", "platform" : "ios", "size" : "83.5x83.5", "scale" : "2x" })",
-           R"({ "filename" : "store.png", "idiom" : "ios-marketing", "scale" : "1x", "size" : "1024x1024" })"}));
-  const std::string json = text(set + "/Contents.json");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string set = dir / "AppIcon.appiconset";
+    ::mkdir(set.c_str(), 0755);
+    std::vector<std::string> names = {"Contents.json"};
+    for (const auto& f : c.files) {
+      testing_support::writeBytes(set + "/" + f.name, pngOf(f.picture, f.alpha));
+      names.push_back(f.name);
+    }
+    std::sort(names.begin(), names.end());
+    testing_support::writeText(set + "/Contents.json", contents(c.entries));
+    const std::string json = text(set + "/Contents.json");
 
-  const auto result = badgewright(job(set, set));
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(text(set + "/Contents.json"), json);
-  EXPECT_EQ(testing_support::listDirectory(set),
-            (std::vector<std::string>{"Contents.json", "dark.png", "light.png", "store.png",
-                                      "tinted.png"}));
-  for (const auto& f : files) {
-    SCOPED_TRACE(f.name);
-    const auto written = testing_support::readBytes(set + "/" + f.name);
-    EXPECT_EQ(platform::hasAlphaChannel(written), f.alpha);
-    const auto picture = platform::decodePng(written);
-    ASSERT_TRUE(picture);
-    ASSERT_EQ(picture->width(), f.picture.width());
-    ASSERT_EQ(picture->height(), f.picture.height());
-    // The badge drawn on this file's own picture; the opaque file keeps only the colours.
-    const auto expected = renderIcon(platform::Image::fromPicture(f.picture), f.picture.width(),
-                                     "3", colorFromHex("#2563EB"));
-    ASSERT_TRUE(expected);
-    const auto got = picture->rgba(), want = expected->rgba();
-    size_t differing = 0;
-    for (size_t i = 0; i < got.size(); ++i)
-      differing += got[i] != (f.alpha || i % 4 != 3 ? want[i] : 255);
-    EXPECT_EQ(differing, 0u);
-    EXPECT_NE(picture->rgba()[0], testing_support::pixelAt(*expected, 50 * f.picture.width() / 64,
-                                                           12 * f.picture.width() / 64)
-                                      .r)
-        << "no badge";
+    const auto result = badgewright(job(set, set));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(text(set + "/Contents.json"), json);
+    EXPECT_EQ(testing_support::listDirectory(set), names);
+    for (const auto& f : c.files) {
+      SCOPED_TRACE(f.name);
+      const auto written = testing_support::readBytes(set + "/" + f.name);
+      EXPECT_EQ(platform::hasAlphaChannel(written), f.alpha);
+      const auto picture = platform::decodePng(written);
+      ASSERT_TRUE(picture);
+      ASSERT_EQ(picture->width(), f.picture.width());
+      ASSERT_EQ(picture->height(), f.picture.height());
+      // The badge drawn on this file's own picture; an opaque file keeps only the colours.
+      const auto expected = renderIcon(platform::Image::fromPicture(f.picture), f.picture.width(),
+                                       "3", colorFromHex("#2563EB"));
+      ASSERT_TRUE(expected);
+      const auto got = picture->rgba(), want = expected->rgba();
+      size_t differing = 0;
+      for (size_t i = 0; i < got.size(); ++i)
+        differing += got[i] != (f.alpha || i % 4 != 3 ? want[i] : 255);
+      EXPECT_EQ(differing, 0u);
+      EXPECT_NE(picture->rgba()[0], testing_support::pixelAt(*expected, 50 * f.picture.width() / 64,
+                                                             12 * f.picture.width() / 64)
+                                        .r)
+          << "no badge";
+    }
   }
 }
 
