@@ -28,9 +28,11 @@ std::optional<IconError> build(const IconBundle& source,
   Result<std::vector<std::string>> names = platform::listDirectory(source.directory);
   if (!names.ok()) return names.error();
   for (const std::string& name : names.value()) {
-    const std::string from = platform::joinPath(source.directory, name);
-    if (name == "icon.json" || platform::absolutePath(from) == built) continue;
-    if (auto error = platform::copyItem(from, platform::joinPath(built, name))) return error;
+    if (name == "icon.json") continue;
+    // An output inside the source folder puts the folder being built there too.
+    if (auto error = platform::copyItem(platform::joinPath(source.directory, name),
+                                        platform::joinPath(built, name), built))
+      return error;
   }
   const std::string assets = platform::joinPath(built, "Assets");
   for (const std::string& asset : rebadged.value().removedAssets) {
@@ -46,10 +48,13 @@ std::optional<IconError> build(const IconBundle& source,
     const std::optional<std::vector<uint8_t>> png =
         platform::encodePng(*badge, badge->width(), badge->height());
     if (!png) return IconError{"catalog", 3, "PNG encode failed: " + assetName};
-    if (auto error = platform::writeFile(platform::joinPath(assets, assetName), *png)) return error;
+    if (auto error = platform::writeFileDurably(platform::joinPath(assets, assetName), *png))
+      return error;
   }
   const std::vector<uint8_t> bytes(json.begin(), json.end());
-  return platform::writeFile(platform::joinPath(built, "icon.json"), bytes);
+  return platform::writeFileDurably(
+      platform::joinPath(built, "icon.json"), bytes,
+      platform::permissionBits(platform::joinPath(source.directory, "icon.json")));
 }
 
 std::optional<IconError> buildAndInstall(const IconBundle& source,
@@ -60,7 +65,8 @@ std::optional<IconError> buildAndInstall(const IconBundle& source,
   if (!built.ok()) return built.error();
   const platform::RemovalGuard guard(built.value());
   if (auto error = build(source, badge, built.value())) return error;
-  return platform::installDirectory(built.value(), target);
+  return platform::installDirectory(built.value(), target,
+                                    platform::permissionBits(source.directory));
 }
 
 }  // namespace

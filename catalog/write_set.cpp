@@ -11,7 +11,12 @@ namespace {
 std::optional<IconError> build(const AppIconSet& source,
                                const std::vector<RedrawnPicture>& pictures,
                                const std::string& built) {
-  if (auto error = platform::writeFile(platform::joinPath(built, "Contents.json"), source.contents))
+  // Each file written keeps the permission bits of the one it replaces.
+  const auto sourceBits = [&](const std::string& name) {
+    return platform::permissionBits(platform::joinPath(source.directory, name));
+  };
+  if (auto error = platform::writeFileDurably(platform::joinPath(built, "Contents.json"),
+                                              source.contents, sourceBits("Contents.json")))
     return error;
   for (const RedrawnPicture& picture : pictures) {
     // One pixel per point, as in the icon-set writer: Xcode goes by the pixel size.
@@ -21,7 +26,8 @@ std::optional<IconError> build(const AppIconSet& source,
                                         picture.image.height())
             : platform::encodePng(picture.image, picture.image.width(), picture.image.height());
     if (!png) return IconError{"catalog", 3, "PNG encode failed: " + picture.fileName};
-    if (auto error = platform::writeFile(platform::joinPath(built, picture.fileName), *png))
+    if (auto error = platform::writeFileDurably(platform::joinPath(built, picture.fileName), *png,
+                                                sourceBits(picture.fileName)))
       return error;
   }
   Result<std::vector<std::string>> names = platform::listDirectory(source.directory);
@@ -31,10 +37,11 @@ std::optional<IconError> build(const AppIconSet& source,
                                                                 [&](const RedrawnPicture& picture) {
                                                                   return picture.fileName == name;
                                                                 });
+    if (redrawn) continue;
     // An output inside the source folder puts the folder being built there too.
-    const std::string from = platform::joinPath(source.directory, name);
-    if (redrawn || platform::absolutePath(from) == built) continue;
-    if (auto error = platform::copyItem(from, platform::joinPath(built, name))) return error;
+    if (auto error = platform::copyItem(platform::joinPath(source.directory, name),
+                                        platform::joinPath(built, name), built))
+      return error;
   }
   return std::nullopt;
 }
@@ -47,7 +54,8 @@ std::optional<IconError> buildAndInstall(const AppIconSet& source,
   if (!built.ok()) return built.error();
   const platform::RemovalGuard guard(built.value());
   if (auto error = build(source, pictures, built.value())) return error;
-  return platform::installDirectory(built.value(), target);
+  return platform::installDirectory(built.value(), target,
+                                    platform::permissionBits(source.directory));
 }
 
 }  // namespace

@@ -27,6 +27,15 @@ const char kUsage[] =
 
 Outcome unloadable() { return {3, "could not load input: " + *args.input + "\n"}; }
 
+// A writer's outcome. Old content that could not be removed does not undo the output, which is
+// in place, but the user must learn where it was left.
+Outcome written(const std::optional<IconError>& error, const std::string& what) {
+  if (!error) return {0, ""};
+  if (error->domain == platform::kLeftoverDomain)
+    return {0, what + " written, but the old copy was left behind: " + error->description + "\n"};
+  return {5, what + " write failed: " + error->description + "\n"};
+}
+
 // Every referenced file of the input's set redrawn with the badge, then the set written.
 Outcome runSet(const Pipeline& pipeline) {
   if (platform::itemKind(*args.input, true) != platform::ItemKind::kDirectory) {
@@ -58,9 +67,7 @@ Outcome runSet(const Pipeline& pipeline) {
     if (!image) return {4, "could not render: " + files[i].name + "\n"};
     pictures.push_back({files[i].name, std::move(*image), !files[i].alpha});
   }
-  if (std::optional<IconError> error = pipeline.writeSet(set.value(), pictures, *args.output))
-    return {5, "asset catalog write failed: " + error->description + "\n"};
-  return {0, ""};
+  return written(pipeline.writeSet(set.value(), pictures, *args.output), "asset catalog");
 }
 
 bool isIconBundle(const std::string& path) {
@@ -90,9 +97,7 @@ Outcome runBundle(const Pipeline& pipeline) {
     badge = pipeline.render(base, kCanvas, args.label, badgeColor);
     if (!badge) return {4, "could not render: the badge\n"};
   }
-  if (std::optional<IconError> error = pipeline.writeBundle(bundle.value(), badge, *args.output))
-    return {5, "icon bundle write failed: " + error->description + "\n"};
-  return {0, ""};
+  return written(pipeline.writeBundle(bundle.value(), badge, *args.output), "icon bundle");
 }
 
 }  // namespace
@@ -145,11 +150,8 @@ Outcome runDriver(const Pipeline& pipeline) {
   // The decoded pictures and their halvings are done with; the writer reuses their memory.
   base.reset();
   if (rendered.empty()) return {4, "no sizes rendered\n"};
-  if (kind == OutputKind::kIconsetFolder) {
-    if (std::optional<IconError> error = pipeline.writeFolder(rendered, *args.output))
-      return {5, "icon set write failed: " + error->description + "\n"};
-    return {0, ""};
-  }
+  if (kind == OutputKind::kIconsetFolder)
+    return written(pipeline.writeFolder(rendered, *args.output), "icon set");
   if (std::optional<IconError> error = pipeline.write(rendered, *args.output))
     return {5, "icns write failed: " + error->description + "\n"};
   return {0, ""};

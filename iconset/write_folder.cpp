@@ -24,7 +24,7 @@ std::optional<IconError> buildAndInstall(const std::vector<RenderedEntry>& entri
     previous = &entry;
     const std::string file =
         platform::joinPath(built.value(), icns::iconsetFileName(entry.size, entry.scale));
-    if (auto error = platform::writeFile(file, *png)) return error;
+    if (auto error = platform::writeFileDurably(file, *png)) return error;
   }
   return platform::installDirectory(built.value(), target);
 }

@@ -58,6 +58,18 @@ std::map<std::string, std::string> tree(const std::string& root) {
   return items;
 }
 
+// The permission bits of every item under a folder, and of the folder as "", by relative path.
+std::map<std::string, mode_t> modes(const std::string& root) {
+  std::map<std::string, mode_t> items;
+  struct stat st;
+  if (::lstat(root.c_str(), &st) == 0) items[""] = st.st_mode & 0777;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root, ec))
+    if (!e.is_symlink() && ::lstat(e.path().c_str(), &st) == 0)
+      items[std::filesystem::relative(e.path(), root).string()] = st.st_mode & 0777;
+  return items;
+}
+
 // Contents.json as Xcode writes it, with the entries given as JSON objects.
 std::string contents(const std::vector<std::string>& entries) {
   std::string text = "{\n  \"images\" : [\n";
@@ -132,7 +144,14 @@ TEST(AssetCatalog, BadgedInPlaceWithNothingElseChanged) {
                               testing_support::readBytes(set + "/icon_16x16.png"));
   ::mkdir((set + "/extra").c_str(), 0755);
   ::symlink("notes.txt", (set + "/link").c_str());
+  // Modes a new item would not get: each item keeps its own.
+  ::chmod(set.c_str(), 0750);
+  ::chmod((set + "/icon_16x16.png").c_str(), 0600);
+  ::chmod((set + "/Contents.json").c_str(), 0640);
+  ::chmod((set + "/notes.txt").c_str(), 0604);
+  ::chmod((set + "/extra").c_str(), 0711);
   const auto before = tree(set);
+  const auto modesBefore = modes(set);
   // What each picture must become: the icon-set folder badgewright writes from the same set.
   ASSERT_EQ(badgewright(job(set, dir / "Expected.iconset")).status, 0);
   const auto expected = tree(dir / "Expected.iconset");
@@ -140,9 +159,11 @@ TEST(AssetCatalog, BadgedInPlaceWithNothingElseChanged) {
   const auto copy = badgewright(job(set, dir / "Copy.appiconset/"));
   ASSERT_EQ(copy.status, 0) << copy.err;
   EXPECT_EQ(tree(set), before) << "the source changed";
+  EXPECT_EQ(modes(dir / "Copy.appiconset"), modesBefore);
   const auto inPlace = badgewright(job(set, set));
   ASSERT_EQ(inPlace.status, 0) << inPlace.err;
   EXPECT_EQ(inPlace.err, "");
+  EXPECT_EQ(modes(set), modesBefore);
   const auto after = tree(set);
   EXPECT_EQ(tree(dir / "Copy.appiconset"), after);
   ASSERT_EQ(after.size(), before.size());
@@ -253,6 +274,90 @@ TEST(AssetCatalog, EachFileIsRedrawnFromItsOwnPicture) {
                                         .r)
           << "no badge";
     }
+  }
+}
+
+TEST(AssetCatalog, AnOutputInsideTheSourceIsNeverCopiedIntoItself) {
+  for (const std::string output :
+       {"./AppIcon.appiconset/Sub.appiconset", "AppIcon.appiconset//extra/Sub.appiconset/"}) {
+    SCOPED_TRACE(output);
+    TempDir dir;
+    const std::string set = macSet(dir / "AppIcon.appiconset");
+    ::mkdir((set + "/extra").c_str(), 0755);
+    testing_support::writeText(set + "/extra/notes.txt", "kept");
+    const auto before = tree(set);
+    RunOptions inDir;
+    inDir.workingDirectory = dir.path();
+    const auto result = badgewright(job("AppIcon.appiconset", output), inDir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    // The source gained the output and nothing else; the output holds the source's items only.
+    std::string out = std::filesystem::path(output).lexically_normal().string();
+    if (out.ends_with('/')) out.pop_back();
+    const std::string inSource = out.substr(std::string("AppIcon.appiconset/").size());
+    auto after = tree(set);
+    std::erase_if(after, [&](const auto& item) {
+      return item.first == inSource || item.first.starts_with(inSource + "/");
+    });
+    EXPECT_EQ(after, before);
+    std::vector<std::string> names, expectedNames;
+    for (const auto& item : tree(dir / out)) names.push_back(item.first);
+    for (const auto& item : before) expectedNames.push_back(item.first);
+    EXPECT_EQ(names, expectedNames);
+  }
+}
+
+// A set its user may not change but owns: the old copy is removed all the same. Root may change
+// anything, so a run as root drops to user 65534, who then owns the set.
+TEST(AssetCatalog, AReadOnlySetOfItsUserIsReplacedWithNothingLeftBehind) {
+  const bool root = ::geteuid() == 0;
+  const testing_support::UnprivilegedStage stage;
+  if (const std::string reason = stage.unreachableReason(); root && !reason.empty())
+    GTEST_SKIP() << reason;
+  const struct {
+    const char* name;
+    bool foreignFolder;  // a folder in the set of another user, which no one else may empty
+  } cases[] = {{"all of it its user's", false}, {"a folder of another user", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.foreignFolder && !root) continue;  // only root makes another user's folder
+    TempDir open;
+    ::chmod(open.path().c_str(), 0755);
+    const std::string parent = open / "Assets.xcassets";
+    ::mkdir(parent.c_str(), 0755);
+    const std::string set = macSet(parent + "/U.appiconset");
+    ::mkdir((set + "/extra").c_str(), 0755);
+    testing_support::writeText(set + "/extra/notes.txt", "kept");
+    if (root)
+      for (const auto& e : std::filesystem::recursive_directory_iterator(parent))
+        ::lchown(e.path().c_str(), 65534, 65534);
+    if (root) ::chown(parent.c_str(), 65534, 65534);
+    if (c.foreignFolder) {
+      ::mkdir((set + "/theirs").c_str(), 0755);
+      testing_support::writeText(set + "/theirs/file", "theirs");
+      ::chmod((set + "/theirs").c_str(), 0555);
+    }
+    ::chmod((set + "/extra").c_str(), 0555);
+    ::chmod(set.c_str(), 0555);
+    RunOptions unprivileged;
+    unprivileged.asNobody = true;
+    const auto result =
+        badgewright(job(set, set), unprivileged,
+                    root ? stage.badgewright() : testing_support::badgewrightBinary());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(modes(set)[""], 0555u);
+    const auto names = testing_support::listDirectory(parent);
+    if (!c.foreignFolder) {
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(names, std::vector<std::string>{"U.appiconset"});
+    } else {
+      // What stays is named.
+      ASSERT_EQ(names.size(), 2u);
+      EXPECT_EQ(result.err,
+                "asset catalog written, but the old copy was left behind: could not "
+                "remove " +
+                    parent + "/" + names[1] + ": Permission denied\n");
+    }
+    ::chmod(set.c_str(), 0755);
   }
 }
 

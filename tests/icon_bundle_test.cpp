@@ -1,8 +1,10 @@
 // The built executables on Icon Composer bundles: the badge added as a group of its own, in
 // place and again, and failures that must leave the bundle as it was.
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -136,10 +138,18 @@ std::vector<uint8_t> badgeOfTheIcns(const TempDir& dir) {
 TEST(IconBundle, TheBadgeIsOneFlatGroupFirstAndStaysOneWhenRunAgain) {
   TempDir dir;
   const std::string bundle = makeBundle(dir / "App.icon");
+  // Modes a new item would not get: each keeps its own.
+  ::chmod(bundle.c_str(), 0750);
+  ::chmod((bundle + "/icon.json").c_str(), 0600);
   const auto original = tree(bundle);
   const auto first = badgewright(job(bundle, bundle));
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.err, "");
+  struct stat st;
+  ASSERT_EQ(::stat(bundle.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u);
+  ASSERT_EQ(::stat((bundle + "/icon.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   const auto once = tree(bundle);
   const auto second = badgewright(job(bundle, bundle + "/"));
   ASSERT_EQ(second.status, 0) << second.err;
@@ -197,6 +207,37 @@ TEST(IconBundle, ABadgeNameInUseIsNotTaken) {
   EXPECT_EQ(parsed["groups"][0]["layers"][0]["image-name"], "badgewright-badge-2.png");
   EXPECT_TRUE(testing_support::exists(dir / "Out.icon/Assets/badgewright-badge-2.png"));
   EXPECT_EQ(tree(bundle), before) << "the source changed";
+}
+
+TEST(IconBundle, AnOutputInsideTheBundleIsNeverCopiedIntoItself) {
+  const struct {
+    const char* output;
+    const char* inBundle;  // the output's path inside the bundle
+  } cases[] = {{"./App.icon/Sub.icon", "Sub.icon"},
+               {"App.icon//Assets/Sub.icon/", "Assets/Sub.icon"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    TempDir dir;
+    const std::string bundle = makeBundle(dir / "App.icon");
+    const auto before = tree(bundle);
+    RunOptions inDir;
+    inDir.workingDirectory = dir.path();
+    const auto result = badgewright(job("App.icon", c.output), inDir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    // The bundle gained the output and nothing else; the output holds the bundle's items and
+    // the badge only.
+    const std::string inBundle = c.inBundle;
+    auto after = tree(bundle);
+    std::erase_if(after, [&](const auto& item) {
+      return item.first == inBundle || item.first.starts_with(inBundle + "/");
+    });
+    EXPECT_EQ(after, before);
+    std::vector<std::string> names, expectedNames = {"Assets/badgewright-badge.png"};
+    for (const auto& item : tree(bundle + "/" + inBundle)) names.push_back(item.first);
+    for (const auto& item : before) expectedNames.push_back(item.first);
+    std::sort(expectedNames.begin(), expectedNames.end());
+    EXPECT_EQ(names, expectedNames);
+  }
 }
 
 TEST(IconBundle, FailuresLeaveTheBundleAsItWas) {

@@ -32,6 +32,93 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
+constexpr mode_t kPermissionBits = 0777;
+
+// Where an item lies, the same however its path is spelled.
+struct Identity {
+  dev_t device;
+  ino_t inode;
+};
+
+std::optional<Identity> identityOf(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return Identity{st.st_dev, st.st_ino};
+}
+
+std::optional<IconError> writeBytes(const std::string& path, std::span<const uint8_t> bytes,
+                                    std::optional<uint32_t> permissions, bool durable) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0 || !writeAll(fd.get(), bytes) ||
+      (permissions && ::fchmod(fd.get(), *permissions & kPermissionBits) != 0) ||
+      (durable && ::fsync(fd.get()) != 0))
+    return posixError(errno, "could not write " + path);
+  if (::close(fd.release()) != 0) return posixError(errno, "could not write " + path);
+  return std::nullopt;
+}
+
+// The directory reaches the disk, with the permission bits given.
+std::optional<IconError> finishDirectory(const std::string& path,
+                                         std::optional<uint32_t> permissions) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0 || (permissions && ::fchmod(fd.get(), *permissions & kPermissionBits) != 0) ||
+      ::fsync(fd.get()) != 0)
+    return posixError(errno, "could not write " + path);
+  return std::nullopt;
+}
+
+std::optional<IconError> copyFile(const std::string& from, const std::string& to, mode_t bits) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (in.get() < 0) return posixError(errno, "could not copy " + from);
+  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (out.get() < 0) return posixError(errno, "could not write " + to);
+  alignas(8) uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return posixError(errno, "could not copy " + from);
+    if (n == 0) break;
+    if (!writeAll(out.get(), std::span<const uint8_t>(buffer, static_cast<size_t>(n))))
+      return posixError(errno, "could not write " + to);
+  }
+  if (::fchmod(out.get(), bits) != 0 || ::fsync(out.get()) != 0 || ::close(out.release()) != 0)
+    return posixError(errno, "could not write " + to);
+  return std::nullopt;
+}
+
+std::optional<IconError> copyTree(const std::string& from, const std::string& to,
+                                  const std::optional<Identity>& except) {
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return posixError(errno, "could not copy " + from);
+  if (except && st.st_dev == except->device && st.st_ino == except->inode) return std::nullopt;
+  if (S_ISREG(st.st_mode)) return copyFile(from, to, st.st_mode & kPermissionBits);
+  if (S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    std::filesystem::copy_symlink(from, to, ec);
+    if (ec) return posixError(ec.value(), "could not copy " + from);
+    return std::nullopt;
+  }
+  if (!S_ISDIR(st.st_mode)) return posixError(EINVAL, "could not copy " + from);
+  // Filled while only its owner may enter, then given the source's bits.
+  if (::mkdir(to.c_str(), 0700) != 0) return posixError(errno, "could not write " + to);
+  Result<std::vector<std::string>> names = listDirectory(from);
+  if (!names.ok()) return names.error();
+  for (const std::string& name : names.value())
+    if (auto error = copyTree(joinPath(from, name), joinPath(to, name), except)) return error;
+  return finishDirectory(to, st.st_mode & kPermissionBits);
+}
+
+// The old content we swapped out is ours to remove, even where its folders forbid their owner
+// to change them; folders of another owner stay as they are.
+void makeFoldersRemovable(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    makeFoldersRemovable(it->path().string());
+}
+
 }  // namespace
 
 std::string absolutePath(const std::string& path) {
@@ -81,23 +168,39 @@ std::optional<IconError> renameItem(const std::string& from, const std::string& 
   return std::nullopt;
 }
 
-std::optional<IconError> installDirectory(const std::string& built, const std::string& target) {
+std::optional<IconError> installDirectory(const std::string& built, const std::string& target,
+                                          std::optional<uint32_t> permissions) {
   const ItemKind existing = itemKind(target, false);
-  if (existing == ItemKind::kMissing) return renameItem(built, target);
-  if (existing != ItemKind::kDirectory) return posixError(ENOTDIR, "could not replace " + target);
-  if (auto error = exchangeItems(built, target)) return error;
+  if (existing != ItemKind::kMissing && existing != ItemKind::kDirectory)
+    return posixError(ENOTDIR, "could not replace " + target);
+  if (auto error = finishDirectory(built, permissions)) return error;
+  if (existing == ItemKind::kMissing) {
+    if (auto error = renameItem(built, target)) return error;
+  } else if (auto error = exchangeItems(built, target)) {
+    return error;
+  }
+  // The new entry reaches the disk too; a file system that cannot sync a folder still did the
+  // rename, so a failure here is no failure of the job.
+  if (Fd parent(::open(parentDirectory(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      parent.get() >= 0)
+    ::fsync(parent.get());
+  if (existing == ItemKind::kMissing) return std::nullopt;
   // built now holds the old content.
-  removeItem(built);
+  makeFoldersRemovable(built);
+  if (std::optional<IconError> error = removeItem(built))
+    return IconError{std::string(kLeftoverDomain), error->code, error->description};
   return std::nullopt;
 }
 
-std::optional<IconError> copyItem(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  std::filesystem::copy(
-      from, to,
-      std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, ec);
-  if (ec) return posixError(ec.value(), "could not copy " + from);
-  return std::nullopt;
+std::optional<IconError> copyItem(const std::string& from, const std::string& to,
+                                  const std::string& except) {
+  return copyTree(from, to, identityOf(except));
+}
+
+std::optional<uint32_t> permissionBits(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<uint32_t>(st.st_mode & kPermissionBits);
 }
 
 Result<std::vector<std::string>> listDirectory(const std::string& path) {
@@ -140,11 +243,12 @@ std::optional<IconError> removeItem(const std::string& path) {
 }
 
 std::optional<IconError> writeFile(const std::string& path, std::span<const uint8_t> bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return posixError(errno, "could not write " + path);
-  if (!writeAll(fd.get(), bytes)) return posixError(errno, "could not write " + path);
-  if (::close(fd.release()) != 0) return posixError(errno, "could not write " + path);
-  return std::nullopt;
+  return writeBytes(path, bytes, std::nullopt, false);
+}
+
+std::optional<IconError> writeFileDurably(const std::string& path, std::span<const uint8_t> bytes,
+                                          std::optional<uint32_t> permissions) {
+  return writeBytes(path, bytes, permissions, true);
 }
 
 std::optional<IconError> replaceFile(const std::string& path, std::span<const uint8_t> bytes) {

@@ -90,16 +90,29 @@ std::optional<IconError> renameItem(const std::string& from, const std::string& 
 // moment exists at which either path is missing.
 std::optional<IconError> exchangeItems(const std::string& a, const std::string& b);
 
+// The domain of the error installDirectory gives when the new directory is in place but the
+// old content, moved aside to the path the description names, could not be removed.
+inline constexpr std::string_view kLeftoverDomain = "leftover";
+
 // Puts the directory built at `built` (beside target, as makeDirectoryBeside makes it) at
 // target in one step: a rename when nothing is at target, else an exchange with the directory
-// there, whose old content is then removed (a failure to remove it is ignored). An item at
-// target that is not a directory is refused. On failure target is as it was and built is left
-// to its owner.
-std::optional<IconError> installDirectory(const std::string& built, const std::string& target);
+// there, whose old content is then removed, its folders first made writable by their owner.
+// Before that, built gets `permissions` when given and reaches the disk (its files must have been
+// written durably). An item at target that is not a directory is refused. On failure target is
+// as it was and built is left to its owner, except for an error of kLeftoverDomain.
+std::optional<IconError> installDirectory(const std::string& built, const std::string& target,
+                                          std::optional<uint32_t> permissions = std::nullopt);
 
 // Copies a file or a directory with everything in it to `to`, which must not exist; symbolic
-// links are copied as links.
-std::optional<IconError> copyItem(const std::string& from, const std::string& to);
+// links are copied as links, each file and folder keeps its permission bits, and each file
+// reaches the disk. The item at `except`, however either path spells it, is left out wherever
+// it lies under from, so that a copy can be built inside its own source.
+std::optional<IconError> copyItem(const std::string& from, const std::string& to,
+                                  const std::string& except = "");
+
+// The permission bits (read, write and search for owner, group and others) of the item at path,
+// links followed; nothing when there is no such item.
+std::optional<uint32_t> permissionBits(const std::string& path);
 
 // The names in a directory (without "." and ".."), sorted bytewise.
 Result<std::vector<std::string>> listDirectory(const std::string& path);
@@ -113,6 +126,11 @@ ItemKind itemKind(const std::string& path, bool followLinks);
 
 // Writes exactly these bytes to path (created or truncated; not atomic).
 std::optional<IconError> writeFile(const std::string& path, std::span<const uint8_t> bytes);
+
+// As writeFile, and the bytes reach the disk before it returns; with permissions, the file gets
+// those permission bits.
+std::optional<IconError> writeFileDurably(const std::string& path, std::span<const uint8_t> bytes,
+                                          std::optional<uint32_t> permissions = std::nullopt);
 
 // Writes bytes to a new temporary file beside path and renames it over path, so that path holds
 // either its old content or all of the new bytes. The temporary file never outlives the call.
