@@ -91,10 +91,17 @@ Result<IconBundle> readIconBundle(const std::string& path) {
 }
 
 std::string badgeAssetName(const std::vector<std::string>& taken) {
+  // A file system that ignores case would take BadgeWright-Badge.png for our name.
+  std::vector<std::string> lowered;
+  for (std::string name : taken) {
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    lowered.push_back(std::move(name));
+  }
   for (int n = 1;; ++n) {
     const std::string name =
         "badgewright-badge" + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".png";
-    if (std::find(taken.begin(), taken.end(), name) == taken.end()) return name;
+    if (std::find(lowered.begin(), lowered.end(), name) == lowered.end()) return name;
   }
 }
 

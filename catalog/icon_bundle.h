@@ -21,7 +21,7 @@ struct IconBundle {
 Result<IconBundle> readIconBundle(const std::string& path);
 
 // The name the badge's picture gets in Assets/: "badgewright-badge.png", or with "-2", "-3" ...
-// before ".png", the first that none of `taken` is.
+// before ".png", the first that none of `taken` is, ASCII case ignored.
 std::string badgeAssetName(const std::vector<std::string>& taken);
 
 // Builds the bundle at outputPath beside it: every item of the source copied unchanged except

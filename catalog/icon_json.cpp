@@ -157,9 +157,9 @@ Result<RebadgedJson> rebadgeIconJson(std::string_view text, const std::string& a
       nlohmann::json::sax_parse(CountingIterator(text.data(), &taken),
                                 CountingIterator(text.data() + text.size(), &taken), &locator);
   if (!parsed) return invalid(locator.error.empty() ? "not valid JSON" : locator.error);
-  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos ||
-      text[text.find_first_not_of(" \t\r\n")] != '{')
-    return invalid("not a JSON object");
+  // The parser passes over a byte order mark; it stays in the text.
+  const size_t root = text.find_first_not_of(" \t\r\n", text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+  if (root == std::string_view::npos || text[root] != '{') return invalid("not a JSON object");
   if (!locator.open || !locator.close) return invalid("no \"groups\" list");
   const size_t open = *locator.open, close = *locator.close;
   const std::vector<Span>& elements = locator.elements;
@@ -187,6 +187,11 @@ Result<RebadgedJson> rebadgeIconJson(std::string_view text, const std::string& a
           out.removedAssets.end())
         out.removedAssets.push_back(asset);
     }
+  }
+  // Nothing to remove or insert: the text as it was, however the list is spaced.
+  if (assetName.empty() && std::find(ours.begin(), ours.end(), true) == ours.end()) {
+    out.text = text;
+    return out;
   }
   // Each removed element takes the separator after it, or, after the last kept one, the one
   // before it; so removing what an insertion added gives the text as it was.

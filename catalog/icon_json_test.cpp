@@ -65,40 +65,45 @@ const std::string kIconJson = R"({
 )";
 
 TEST(RebadgeIconJson, InsertsOneFlatGroupFirstAndKeepsEveryOtherByte) {
-  const auto once = catalog::rebadgeIconJson(kIconJson, "badgewright-badge.png");
-  ASSERT_TRUE(once.ok()) << once.error().description;
-  EXPECT_TRUE(once.value().removedAssets.empty());
-  const std::string& text = once.value().text;
-  // The text before the list and from its first old group on is the original's.
-  const size_t list = kIconJson.find("\"groups\" : [") + 12;
-  EXPECT_EQ(text.substr(0, list), kIconJson.substr(0, list));
-  const size_t firstOld = kIconJson.find('{', list);
-  const std::string rest = kIconJson.substr(firstOld);
-  ASSERT_GE(text.size(), rest.size());
-  EXPECT_EQ(text.substr(text.size() - rest.size()), rest);
+  // Also after a byte order mark, which stays.
+  for (const std::string bom : {"", "\xEF\xBB\xBF"}) {
+    SCOPED_TRACE(bom.size());
+    const std::string original = bom + kIconJson;
+    const auto once = catalog::rebadgeIconJson(original, "badgewright-badge.png");
+    ASSERT_TRUE(once.ok()) << once.error().description;
+    EXPECT_TRUE(once.value().removedAssets.empty());
+    const std::string& text = once.value().text;
+    // The text before the list and from its first old group on is the original's.
+    const size_t list = original.find("\"groups\" : [") + 12;
+    EXPECT_EQ(text.substr(0, list), original.substr(0, list));
+    const size_t firstOld = original.find('{', list);
+    const std::string rest = original.substr(firstOld);
+    ASSERT_GE(text.size(), rest.size());
+    EXPECT_EQ(text.substr(text.size() - rest.size()), rest);
 
-  const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text);
-  ASSERT_EQ(parsed["groups"].size(), 3u);
-  const auto& group = parsed["groups"][0];
-  EXPECT_EQ(group["name"], "badgewright badge");
-  EXPECT_EQ(group["shadow"]["kind"], "none");
-  EXPECT_EQ(group["specular"], false);
-  EXPECT_EQ(group["translucency"]["enabled"], false);
-  ASSERT_EQ(group["layers"].size(), 1u);
-  EXPECT_EQ(group["layers"][0]["glass"], false);
-  EXPECT_EQ(group["layers"][0]["image-name"], "badgewright-badge.png");
-  EXPECT_FALSE(group["layers"][0].contains("position"));
-  EXPECT_EQ(parsed["groups"][1]["layers"][0]["name"], "front");
+    const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text);
+    ASSERT_EQ(parsed["groups"].size(), 3u);
+    const auto& group = parsed["groups"][0];
+    EXPECT_EQ(group["name"], "badgewright badge");
+    EXPECT_EQ(group["shadow"]["kind"], "none");
+    EXPECT_EQ(group["specular"], false);
+    EXPECT_EQ(group["translucency"]["enabled"], false);
+    ASSERT_EQ(group["layers"].size(), 1u);
+    EXPECT_EQ(group["layers"][0]["glass"], false);
+    EXPECT_EQ(group["layers"][0]["image-name"], "badgewright-badge.png");
+    EXPECT_FALSE(group["layers"][0].contains("position"));
+    EXPECT_EQ(parsed["groups"][1]["layers"][0]["name"], "front");
 
-  // Again: the old badge group goes, the new one takes its place, and the text is the same.
-  const auto twice = catalog::rebadgeIconJson(text, "badgewright-badge.png");
-  ASSERT_TRUE(twice.ok());
-  EXPECT_EQ(twice.value().text, text);
-  EXPECT_EQ(twice.value().removedAssets, std::vector<std::string>{"badgewright-badge.png"});
-  // Without a new asset only the removal: the original text.
-  const auto removed = catalog::rebadgeIconJson(text, "");
-  ASSERT_TRUE(removed.ok());
-  EXPECT_EQ(removed.value().text, kIconJson);
+    // Again: the old badge group goes, the new one takes its place, and the text is the same.
+    const auto twice = catalog::rebadgeIconJson(text, "badgewright-badge.png");
+    ASSERT_TRUE(twice.ok());
+    EXPECT_EQ(twice.value().text, text);
+    EXPECT_EQ(twice.value().removedAssets, std::vector<std::string>{"badgewright-badge.png"});
+    // Without a new asset only the removal: the original text.
+    const auto removed = catalog::rebadgeIconJson(text, "");
+    ASSERT_TRUE(removed.ok());
+    EXPECT_EQ(removed.value().text, original);
+  }
 }
 
 TEST(RebadgeIconJson, BadgeGroupsAnywhereInTheListAreRemoved) {
@@ -120,7 +125,7 @@ TEST(RebadgeIconJson, BadgeGroupsAnywhereInTheListAreRemoved) {
        "[" + badge + "," + badge + ",{\"a\":1}," + badge + "]",
        "[{\"a\":1}]",
        {"old.png", "old2.png"}},
-      {"an empty list", "[ ]", "[]", {}},
+      {"an empty list", "[ ]", "[ ]", {}},
       {"none of ours", "[{\"name\":\"badgewright\"}]", "[{\"name\":\"badgewright\"}]", {}},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 // The built executables on Icon Composer bundles: the badge added as a group of its own, in
 // place and again, and failures that must leave the bundle as it was.
+#include "catalog/icon_bundle.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -238,6 +239,20 @@ TEST(IconBundle, AnOutputInsideTheBundleIsNeverCopiedIntoItself) {
     std::sort(expectedNames.begin(), expectedNames.end());
     EXPECT_EQ(names, expectedNames);
   }
+}
+
+TEST(IconBundle, TheBadgeNameIsNoAssetsNameInAnyCase) {
+  const struct {
+    std::vector<std::string> taken;
+    const char* name;
+  } cases[] = {
+      {{}, "badgewright-badge.png"},
+      {{"badgewright-badge.png.bak", "xbadgewright-badge.png"}, "badgewright-badge.png"},
+      {{"badgewright-badge.png"}, "badgewright-badge-2.png"},
+      {{"BadgeWright-Badge.png"}, "badgewright-badge-2.png"},
+      {{"BADGEWRIGHT-BADGE.PNG", "Badgewright-Badge-2.png"}, "badgewright-badge-3.png"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(catalog::badgeAssetName(c.taken), c.name) << c.name;
 }
 
 TEST(IconBundle, FailuresLeaveTheBundleAsItWas) {
