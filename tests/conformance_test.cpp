@@ -2,12 +2,11 @@
 // libtiff, libwebp, Pillow and image-rs), read from ../shared/conformance beside the source tree
 // (or $BADGEWRIGHT_CONFORMANCE_DIR) and never copied into it. tests/conformance.txt classifies
 // every file: "same" decodes to what Pillow decodes (of the file itself, or of the file named by
-// as=), "decodes" decodes to the pixels recorded by digest= (where Pillow gives no trustworthy
+// as=), exactly or within the tolerance= it gives, "decodes" decodes to the pixels recorded by digest= (where Pillow gives no trustworthy
 // decode), "refused" is not decoded.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -27,6 +26,8 @@ struct Entry {
   Verdict verdict = Verdict::kRefused;
   std::string as;       // for kSame: the file whose Pillow decode is the reference
   uint64_t digest = 0;  // for kDecodes
+  int tolerance = 0;    // for kSame: the largest difference of a premultiplied channel allowed
+  int outliers = 0;     // for kSame: pixels allowed to differ by more
 };
 
 std::string suiteDir() {
@@ -53,6 +54,8 @@ std::vector<Entry> readManifest() {
     while (words >> option) {
       if (option.rfind("as=", 0) == 0) e.as = option.substr(3);
       if (option.rfind("digest=", 0) == 0) e.digest = std::stoull(option.substr(7), nullptr, 16);
+      if (option.rfind("tolerance=", 0) == 0) e.tolerance = std::stoi(option.substr(10));
+      if (option.rfind("outliers=", 0) == 0) e.outliers = std::stoi(option.substr(9));
     }
     entries.push_back(e);
   }
@@ -76,18 +79,23 @@ uint64_t digestOf(const platform::RasterImage& image) {
   return h;
 }
 
-// Peak signal-to-noise ratio between two straight-alpha RGBA pictures, compared premultiplied so
-// that the colour of fully transparent pixels does not count.
-double psnr(std::span<const uint8_t> a, std::span<const uint8_t> b) {
-  double squares = 0;
-  for (size_t i = 0; i < a.size(); i += 4)
-    for (int c = 0; c < 4; ++c) {
-      const double x = c == 3 ? a[i + 3] : a[i + c] * a[i + 3] / 255.0;
-      const double y = c == 3 ? b[i + 3] : b[i + c] * b[i + 3] / 255.0;
-      squares += (x - y) * (x - y);
-    }
-  if (squares == 0) return INFINITY;
-  return 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / squares);
+// How far two straight-alpha RGBA pictures are apart, compared premultiplied so that the colour
+// of fully transparent pixels does not count: the pixels differing by more than `tolerance` in
+// a channel, and the largest difference of any channel.
+struct Difference {
+  int pixels = 0, largest = 0;
+};
+Difference differenceOf(std::span<const uint8_t> a, std::span<const uint8_t> b, int tolerance) {
+  Difference d;
+  for (size_t i = 0; i < a.size(); i += 4) {
+    int most = std::abs(a[i + 3] - b[i + 3]);
+    for (int c = 0; c < 3; ++c)
+      most = std::max(most, std::abs((a[i + c] * a[i + 3] + 127) / 255 -
+                                     (b[i + c] * b[i + 3] + 127) / 255));
+    d.largest = std::max(d.largest, most);
+    if (most > tolerance) ++d.pixels;
+  }
+  return d;
 }
 
 struct Reference {
@@ -182,7 +190,8 @@ TEST_P(Conformance, DecodersMatchTheReference) {
     ASSERT_TRUE(ref->second.missing.empty()) << "no reference:" << ref->second.missing;
     ASSERT_EQ(image->width(), ref->second.width);
     ASSERT_EQ(image->height(), ref->second.height);
-    EXPECT_GE(psnr(image->rgba(), ref->second.rgba), 40.0);
+    const Difference d = differenceOf(image->rgba(), ref->second.rgba, e.tolerance);
+    EXPECT_LE(d.pixels, e.outliers) << "largest difference " << d.largest;
   }
   if (!pillow)
     GTEST_SKIP() << "Pillow with ImageCms is not installed for " << PYTHON3

@@ -77,6 +77,8 @@ TEST(BmpDecode, CodingsAndRowOrders) {
 TEST(BmpDecode, DamagedFilesAreRefused) {
   std::vector<uint8_t> badPlanes = bmp(2, 1, 8, 0, {kRed}, {0, 0, 0, 0});
   badPlanes[26] = 2;
+  std::vector<uint8_t> moreColours = bmp(2, 1, 8, 0, {kRed}, {0, 0, 0, 0});
+  moreColours[46] = 2;
   std::vector<uint8_t> longerThanItIs = bmp(2, 1, 8, 0, {kRed}, {0, 0, 0, 0});
   longerThanItIs[2] += 1;
   const struct {
@@ -89,7 +91,8 @@ TEST(BmpDecode, DamagedFilesAreRefused) {
       {"RLE move past the picture", bmp(2, 2, 8, 1, {kRed}, {0, 2, 0, 3, 0, 1})},
       {"RLE ending early", bmp(2, 2, 8, 1, {kRed}, {2, 0})},
       {"RLE top-down", bmp(2, -2, 8, 1, {kRed}, {0, 1})},
-      {"palette past the pixels", bmp(2, 1, 8, 0, {}, {0, 0, 0, 0})},
+      {"no palette", bmp(2, 1, 8, 0, {}, {0, 0, 0, 0})},
+      {"more colours declared than fit before the pixels", moreColours},
       {"12 bits a pixel", bmp(2, 1, 12, 0, {}, {0, 0, 0, 0})},
       {"planes other than 1", badPlanes},
       {"file size beyond the file", longerThanItIs},

@@ -45,28 +45,35 @@ uint32_t field16(TIFF* tiff, ttag_t tag, uint16_t fallback) {
   return v;
 }
 
+using Samples = Block<uint8_t>;
+
 // The samples of a chunky picture as stored, rows top to bottom, whatever its strips or tiles;
-// libtiff hands 16-bit samples in native byte order. Nothing when a piece does not decode.
-std::optional<std::vector<uint8_t>> readSamples(TIFF* tiff, uint32_t w, uint32_t h,
-                                                size_t pixelBytes) {
+// libtiff hands 16-bit samples in native byte order. Nothing when a piece does not decode or a
+// tile is larger than the picture needs. The buffer is paged in only as pieces are decoded into
+// it, so a file declaring a large picture costs memory only for the data it really holds.
+std::optional<Samples> readSamples(TIFF* tiff, uint32_t w, uint32_t h, size_t pixelBytes) {
   const size_t rowBytes = size_t(w) * pixelBytes;
-  std::vector<uint8_t> out(rowBytes * h);
+  Samples out = allocateArray<uint8_t>(rowBytes * h, true, false);
+  if (!out) return std::nullopt;
   if (TIFFIsTiled(tiff)) {
     uint32_t tw = 0, th = 0;
     TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw);
     TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th);
+    // Tiles come in multiples of 16; one larger than the picture rounded up holds nothing more.
+    if (tw == 0 || th == 0 || tw > w + 15 || th > h + 15) return std::nullopt;
     const tmsize_t tileBytes = TIFFTileSize(tiff);
-    if (tw == 0 || th == 0 || tileBytes < tmsize_t(size_t(tw) * th * pixelBytes)) return {};
-    std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+    if (tileBytes < tmsize_t(size_t(tw) * th * pixelBytes)) return std::nullopt;
+    Samples tile = allocateArray<uint8_t>(static_cast<size_t>(tileBytes), false, false);
+    if (!tile) return std::nullopt;
     for (uint32_t ty = 0; ty < h; ty += th)
       for (uint32_t tx = 0; tx < w; tx += tw) {
-        if (TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, tx, ty, 0, 0), tile.data(), tileBytes) <
+        if (TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, tx, ty, 0, 0), tile.get(), tileBytes) <
             0)
-          return {};
+          return std::nullopt;
         const size_t cols = std::min(tw, w - tx) * pixelBytes;
         for (uint32_t y = 0; y < th && ty + y < h; ++y)
-          std::memcpy(&out[(ty + y) * rowBytes + tx * pixelBytes], &tile[y * tw * pixelBytes],
-                      cols);
+          std::memcpy(&out[(ty + y) * rowBytes + tx * pixelBytes],
+                      &tile[size_t(y) * tw * pixelBytes], cols);
       }
     return out;
   }
@@ -75,9 +82,9 @@ std::optional<std::vector<uint8_t>> readSamples(TIFF* tiff, uint32_t w, uint32_t
   rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, h);
   for (uint32_t y = 0; y < h; y += rowsPerStrip) {
     const uint32_t rows = std::min(rowsPerStrip, h - y);
-    const tmsize_t want = tmsize_t(rows * rowBytes);
+    const auto want = static_cast<tmsize_t>(rows * rowBytes);
     if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y, 0), &out[y * rowBytes], want) != want)
-      return {};
+      return std::nullopt;
   }
   return out;
 }
@@ -110,50 +117,80 @@ void labToRgb(double l, double a, double b, uint8_t* rgb) {
   }
 }
 
-enum class Conversion { kLibtiff, kLab, kCmyk16 };
+// How a picture is read: by libtiff's RGBA reader, or from its samples here for CIE L*a*b*
+// (which that reader converts with a colour cast) and 16-bit CMYK (which it refuses).
+struct Conversion {
+  enum Kind { kLibtiff, kLab, kCmyk16, kRefused } kind = kLibtiff;
+  int bits = 8;
+  int colours = 0;  // colour samples per pixel
+  int samples = 0;  // samples per pixel, with the alpha sample if there is one
+  enum Alpha { kNone, kStraight, kPremultiplied } alpha = kNone;
+};
 
-// CIE L*a*b*, which libtiff's RGBA reader converts with a colour cast, and 16-bit CMYK, which it
-// refuses, are converted here from the samples.
 Conversion conversionOf(TIFF* tiff) {
+  Conversion c;
+  // The RGBA reader takes floating-point samples for integers.
+  if (field16(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) == SAMPLEFORMAT_IEEEFP)
+    return {Conversion::kRefused};
   const uint32_t photometric = field16(tiff, TIFFTAG_PHOTOMETRIC, 0);
-  const uint32_t bits = field16(tiff, TIFFTAG_BITSPERSAMPLE, 1);
   const uint32_t spp = field16(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-  if (field16(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) != PLANARCONFIG_CONTIG)
-    return Conversion::kLibtiff;
-  if (photometric == PHOTOMETRIC_CIELAB && (bits == 8 || bits == 16) && spp >= 3)
-    return Conversion::kLab;
-  if (photometric == PHOTOMETRIC_SEPARATED && bits == 16 && spp >= 4 &&
-      field16(tiff, TIFFTAG_INKSET, INKSET_CMYK) == INKSET_CMYK)
-    return Conversion::kCmyk16;
-  return Conversion::kLibtiff;
+  c.bits = static_cast<int>(field16(tiff, TIFFTAG_BITSPERSAMPLE, 1));
+  if (field16(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) != PLANARCONFIG_CONTIG ||
+      field16(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) != SAMPLEFORMAT_UINT)
+    return c;
+  if (photometric == PHOTOMETRIC_CIELAB && (c.bits == 8 || c.bits == 16)) {
+    c.kind = Conversion::kLab;
+    c.colours = 3;
+  } else if (photometric == PHOTOMETRIC_SEPARATED && c.bits == 16 &&
+             field16(tiff, TIFFTAG_INKSET, INKSET_CMYK) == INKSET_CMYK) {
+    c.kind = Conversion::kCmyk16;
+    c.colours = 4;
+  } else {
+    return c;
+  }
+  // One extra sample at most: alpha when it says so or, as the RGBA reader takes it, when it
+  // does not say what it is.
+  uint16_t extras = 0;
+  uint16_t* types = nullptr;
+  if (spp < uint32_t(c.colours) || spp > uint32_t(c.colours) + 1) return {Conversion::kRefused};
+  c.samples = static_cast<int>(spp);
+  if (spp > uint32_t(c.colours) && TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extras, &types) &&
+      extras >= 1)
+    c.alpha =
+        types[0] == EXTRASAMPLE_UNASSALPHA ? Conversion::kStraight : Conversion::kPremultiplied;
+  return c;
 }
 
-std::optional<RasterImage> readConverted(TIFF* tiff, uint32_t w, uint32_t h, bool lab) {
-  const int bits = static_cast<int>(field16(tiff, TIFFTAG_BITSPERSAMPLE, 1));
-  const uint32_t spp = field16(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-  const size_t sampleBytes = size_t(bits) / 8, pixelBytes = spp * sampleBytes;
-  const std::optional<std::vector<uint8_t>> samples = readSamples(tiff, w, h, pixelBytes);
+std::optional<RasterImage> readConverted(TIFF* tiff, uint32_t w, uint32_t h, const Conversion& c) {
+  const size_t sampleBytes = size_t(c.bits) / 8, pixelBytes = c.samples * sampleBytes;
+  const std::optional<Samples> samples = readSamples(tiff, w, h, pixelBytes);
   if (!samples) return std::nullopt;
   auto pixels = allocatePixels(static_cast<int>(w), static_cast<int>(h));
   if (!pixels) return std::nullopt;
-  const uint8_t* in = samples->data();
+  const uint8_t* in = samples->get();
   uint8_t* out = pixels.get();
   for (size_t i = 0; i < size_t(w) * h; ++i, in += pixelBytes, out += 4) {
-    const auto sample = [&](int k) { return unit(in + k * sampleBytes, bits); };
-    if (lab) {
+    const double alpha =
+        c.alpha == Conversion::kNone ? 1 : unit(in + c.colours * sampleBytes, c.bits);
+    out[3] = to8(alpha);
+    if (alpha == 0) continue;
+    // Premultiplied samples are divided out before conversion.
+    const double scale = c.alpha == Conversion::kPremultiplied ? 1 / alpha : 1;
+    const auto sample = [&](int k) {
+      return std::min(1.0, unit(in + k * sampleBytes, c.bits) * scale);
+    };
+    if (c.kind == Conversion::kLab) {
       // L* spans the whole unsigned range; a* and b* are signed, in units of 1 (8 bits) or 1/256.
       const auto ab = [&](int k) {
-        if (bits == 8) return double(static_cast<int8_t>(in[k]));
+        if (c.bits == 8) return static_cast<int8_t>(in[k]) * scale;
         int16_t v;
         std::memcpy(&v, in + 2 * k, 2);
-        return v / 256.0;
+        return v / 256.0 * scale;
       };
       labToRgb(sample(0) * 100, ab(1), ab(2), out);
-      out[3] = spp >= 4 ? to8(sample(3)) : 0xFF;
     } else {
       const double k = 1 - sample(3);
-      for (int c = 0; c < 3; ++c) out[c] = to8((1 - sample(c)) * k);
-      out[3] = 0xFF;
+      for (int ch = 0; ch < 3; ++ch) out[ch] = to8((1 - sample(ch)) * k);
     }
   }
   return RasterImage(static_cast<int>(w), static_cast<int>(h), std::move(pixels));
@@ -192,12 +229,12 @@ std::optional<RasterImage> decodeTiff(std::span<const uint8_t> bytes) {
   uint32_t orientation = field16(tiff.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   if (orientation < 1 || orientation > 8) orientation = ORIENTATION_TOPLEFT;
   const Conversion conversion = conversionOf(tiff.get());
+  if (conversion.kind == Conversion::kRefused) return std::nullopt;
   // The RGBA reader, asked for the file's own orientation, keeps the stored order: it can flip
   // rows and columns but not swap them, so the turn is made afterwards for every kind.
-  std::optional<RasterImage> stored =
-      conversion == Conversion::kLibtiff
-          ? readRgba(tiff.get(), w, h, orientation)
-          : readConverted(tiff.get(), w, h, conversion == Conversion::kLab);
+  std::optional<RasterImage> stored = conversion.kind == Conversion::kLibtiff
+                                          ? readRgba(tiff.get(), w, h, orientation)
+                                          : readConverted(tiff.get(), w, h, conversion);
   if (!stored) return std::nullopt;
   return orient(std::move(*stored), static_cast<int>(orientation));
 }
