@@ -31,10 +31,7 @@ std::optional<RasterImage> draw(const Image& base, int size, std::string_view la
   context.drawImage(base, Rect{0, 0, s, s});
   if (!label.empty()) {
     context.setFillColor(Color{1, 1, 1, 1});
-    if (badge.alpha >= 1)
-      context.fillOvalAround(badgeAt.ring, badgeAt.disc);
-    else
-      context.fillOval(badgeAt.ring);
+    context.fillOval(badgeAt.ring);
     context.setFillColor(badge);
     context.fillOval(badgeAt.disc);
     context.drawText(text, textAt);

@@ -15,9 +15,6 @@ class DrawingContext {
   void setFillColor(Color color) { fill_ = color; }
   // Fills the ellipse inscribed in the rectangle, anti-aliased.
   void fillOval(Rect rect);
-  // As fillOval, but leaves alone the pixels that filling the ellipse inscribed in `cover`
-  // covers wholly: those an opaque fill of cover drawn next replaces anyway.
-  void fillOvalAround(Rect rect, Rect cover);
   // Draws the whole image scaled into the rectangle at full opacity, resampled with a
   // premultiplied Lanczos-3 filter (the high-quality interpolation).
   void drawImage(const Image& image, Rect rect);
