@@ -6,12 +6,11 @@
 
 namespace platform {
 
-// Memory of at least `bytes`, 16-byte aligned, zeroed when `zeroed` is set. A run touches tens
-// of megabytes, and on the machines it runs on a fresh page costs more than the drawing done in
-// it, so large blocks are kept when freed and handed out again. With `prefault` the pages are
-// made resident at once, which is cheaper when the caller fills the block whole; without it a
-// page costs memory only once touched, which is what a decoder of untrusted sizes wants. Blocks
-// of 2 MiB or more are backed by huge pages where the kernel has them free.
+// Memory of at least `bytes`, 16-byte aligned, zeroed when `zeroed` is set. Large blocks are
+// mapped from the system and given back when freed. With `prefault` the pages are made resident
+// at once, which is cheaper when the caller fills the block whole; without it a page costs memory
+// only once touched, which is what a decoder of untrusted sizes wants. Blocks of 2 MiB or more
+// that the caller fills are backed by huge pages where the kernel has them free.
 // Nothing on failure.
 void* allocateBlock(size_t bytes, bool zeroed, bool prefault);
 void freeBlock(void* block, size_t bytes);

@@ -6,8 +6,8 @@
 
 namespace {
 
-// Large blocks come from a cache of mappings, not from malloc; under AddressSanitizer an access
-// past the end of one, or to one already given back, must still be reported.
+// Large blocks are mappings of their own, not from malloc; under AddressSanitizer an access past
+// the end of one, or to one already given back, must still be reported.
 #ifdef BADGEWRIGHT_SANITIZED
 constexpr bool kSanitized = true;
 #else
@@ -31,15 +31,16 @@ void writeAfterFree() {
   p[0] = 1;
 }
 
-TEST(BlockCacheDeathTest, OverflowAndUseAfterFreeOfALargeBlockAreReported) {
+TEST(LargeBlockDeathTest, OverflowAndUseAfterFreeOfALargeBlockAreReported) {
   if (!kSanitized) GTEST_SKIP() << "needs the AddressSanitizer build (scripts/test --sanitize)";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(writeOnePastTheEnd(), "use-after-poison");
-  EXPECT_DEATH(writeAfterFree(), "use-after-poison");
+  // The pages are gone: the write faults, and AddressSanitizer reports where.
+  EXPECT_DEATH(writeAfterFree(), "SEGV on unknown address");
 }
 
-TEST(BlockCache, ReusedBlocksAreZeroedWhenAskedAndUsableWhole) {
-  // Small-page and huge-page sized blocks, each reused for the next round.
+TEST(LargeBlock, BlocksAreZeroedWhenAskedAndUsableWhole) {
+  // Small-page and huge-page sized blocks, each written over before the next round.
   for (const size_t bytes : {kLarge, (size_t(5) << 20) + 3})
     for (int round = 0; round < 3; ++round) {
       auto block = platform::allocateArray<uint8_t>(bytes, true, round % 2 == 0);
