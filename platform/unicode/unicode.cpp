@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/os/handle.h"
@@ -58,6 +59,15 @@ char32_t decodeAt(std::string_view s, size_t i, size_t len) {
     default:
       return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
   }
+}
+
+// Printable ASCII needs none of ICU's tables: every character is a grapheme of its own, none is
+// invisible, numeric but the digits, or right to left. Labels are mostly that, and ICU's break
+// rules and property data are then never loaded.
+bool isPrintableAscii(char32_t cp) { return cp >= 0x20 && cp <= 0x7E; }
+bool isPrintableAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return isPrintableAscii(static_cast<unsigned char>(c)); });
 }
 
 bool isTrimmed(char32_t cp) {
@@ -158,6 +168,10 @@ std::string trimWhitespaceAndNewlines(std::string_view text) {
 std::vector<std::string_view> graphemeClusters(std::string_view text) {
   std::vector<std::string_view> out;
   if (text.empty()) return out;
+  if (isPrintableAscii(text)) {
+    for (size_t i = 0; i < text.size(); ++i) out.push_back(text.substr(i, 1));
+    return out;
+  }
   UErrorCode status = U_ZERO_ERROR;
   const Handle<UText, utext_close> ut(
       utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
@@ -183,11 +197,14 @@ std::vector<std::string_view> graphemeClusters(std::string_view text) {
 }
 
 bool isNumericCodePoint(char32_t cp) {
+  if (isPrintableAscii(cp)) return cp >= '0' && cp <= '9';
   const int32_t type = u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_NUMERIC_TYPE);
   return type == U_NT_DECIMAL || type == U_NT_DIGIT || type == U_NT_NUMERIC;
 }
 
 std::string uppercaseCodePoint(char32_t cp) {
+  if (isPrintableAscii(cp))
+    return std::string(1, static_cast<char>(cp >= 'a' && cp <= 'z' ? cp - 'a' + 'A' : cp));
   UChar src[2];
   int32_t srcLen = 0;
   U16_APPEND_UNSAFE(src, srcLen, static_cast<UChar32>(cp));
@@ -209,6 +226,7 @@ std::string uppercaseCodePoint(char32_t cp) {
 }
 
 bool isInvisibleCodePoint(char32_t cp) {
+  if (isPrintableAscii(cp)) return false;
   const auto c = static_cast<UChar32>(cp);
   const int8_t type = u_charType(c);
   return type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR ||
@@ -216,6 +234,7 @@ bool isInvisibleCodePoint(char32_t cp) {
 }
 
 bool asksForEmojiPresentation(char32_t cp) {
+  if (isPrintableAscii(cp)) return false;
   const auto c = static_cast<UChar32>(cp);
   return cp == 0xFE0F || u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION) ||
          u_hasBinaryProperty(c, UCHAR_REGIONAL_INDICATOR) ||
@@ -224,6 +243,8 @@ bool asksForEmojiPresentation(char32_t cp) {
 
 std::vector<BidiRun> bidiRuns(std::string_view text) {
   if (text.empty()) return {};
+  // Digits and neutrals between left-to-right boundaries resolve left to right.
+  if (isPrintableAscii(text)) return {{0, text.size(), false}};
   // ICU works on UTF-16; byteAt maps each UTF-16 unit back to the byte its code point starts at.
   std::u16string units;
   std::vector<size_t> byteAt;

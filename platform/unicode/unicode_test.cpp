@@ -1,6 +1,11 @@
 #include "platform/unicode/unicode.h"
 
 #include <gtest/gtest.h>
+#include <unicode/brkiter.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+
+#include <memory>
 
 namespace {
 
@@ -86,6 +91,49 @@ TEST(InvisibleCodePoints, ControlsIgnorablesAndSeparators) {
     EXPECT_TRUE(platform::isInvisibleCodePoint(cp)) << std::hex << uint32_t(cp);
   for (char32_t cp : {0x20u, 0x41u, 0x661u, 0x4E09u, 0x1F680u, 0x20E3u})
     EXPECT_FALSE(platform::isInvisibleCodePoint(cp)) << std::hex << uint32_t(cp);
+}
+
+// Printable ASCII is answered without ICU; the answers must be ICU's own.
+TEST(PrintableAscii, AnswersAsICUDoes) {
+  std::string all;
+  for (char32_t cp = 0x20; cp <= 0x7E; ++cp) {
+    all += static_cast<char>(cp);
+    const auto c = static_cast<UChar32>(cp);
+    const int32_t numeric = u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE);
+    EXPECT_EQ(platform::isNumericCodePoint(cp), numeric != U_NT_NONE) << char(cp);
+    EXPECT_EQ(platform::uppercaseCodePoint(cp), std::string(1, char(u_toupper(c)))) << char(cp);
+    EXPECT_EQ(platform::isInvisibleCodePoint(cp),
+              u_charType(c) == U_CONTROL_CHAR ||
+                  u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+        << char(cp);
+    EXPECT_EQ(platform::asksForEmojiPresentation(cp),
+              u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION) != 0)
+        << char(cp);
+  }
+  // Every pair of printable ASCII characters, each twice, so that every boundary is seen.
+  std::string pairs;
+  for (char a : all)
+    for (char b : all) pairs += std::string{a, b, a, b};
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> it(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  ASSERT_TRUE(U_SUCCESS(status));
+  it->setText(icu::UnicodeString::fromUTF8(pairs));
+  int32_t breaks = 0;
+  for (int32_t at = it->next(); at != icu::BreakIterator::DONE; at = it->next()) ++breaks;
+  EXPECT_EQ(platform::graphemeClusters(pairs).size(), size_t(breaks));
+  EXPECT_EQ(size_t(breaks), pairs.size());
+
+  std::u16string units(all.begin(), all.end());
+  UBiDi* bidi = ubidi_open();
+  ubidi_setPara(bidi, units.data(), int32_t(units.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
+  EXPECT_EQ(ubidi_countRuns(bidi, &status), 1);
+  EXPECT_EQ(ubidi_getLevelAt(bidi, 0), 0);
+  ubidi_close(bidi);
+  const auto runs = platform::bidiRuns(all);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_FALSE(runs[0].rightToLeft);
+  EXPECT_EQ(runs[0].end, all.size());
 }
 
 }  // namespace
