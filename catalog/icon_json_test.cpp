@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/badge_group.h"
+
 namespace {
 
 // An icon.json as Icon Composer lays it out: two groups, specialisations, numbers in several
@@ -83,15 +85,7 @@ TEST(RebadgeIconJson, InsertsOneFlatGroupFirstAndKeepsEveryOtherByte) {
 
     const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text);
     ASSERT_EQ(parsed["groups"].size(), 3u);
-    const auto& group = parsed["groups"][0];
-    EXPECT_EQ(group["name"], "badgewright badge");
-    EXPECT_EQ(group["shadow"]["kind"], "none");
-    EXPECT_EQ(group["specular"], false);
-    EXPECT_EQ(group["translucency"]["enabled"], false);
-    ASSERT_EQ(group["layers"].size(), 1u);
-    EXPECT_EQ(group["layers"][0]["glass"], false);
-    EXPECT_EQ(group["layers"][0]["image-name"], "badgewright-badge.png");
-    EXPECT_FALSE(group["layers"][0].contains("position"));
+    testing_support::expectFlatBadgeGroup(parsed["groups"][0]);
     EXPECT_EQ(parsed["groups"][1]["layers"][0]["name"], "front");
 
     // Again: the old badge group goes, the new one takes its place, and the text is the same.

@@ -12,6 +12,7 @@
 
 #include "icns/icns.h"
 #include "platform/codecs/codecs.h"
+#include "tests/badge_group.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -181,14 +182,7 @@ TEST(IconBundle, TheBadgeIsOneFlatGroupFirstAndStaysOneWhenRunAgain) {
   ASSERT_EQ(parsed["groups"].size(), 3u);
   EXPECT_EQ(parsed["groups"][1], expected["groups"][0]);
   EXPECT_EQ(parsed["groups"][2], expected["groups"][1]);
-  const auto& group = parsed["groups"][0];
-  EXPECT_EQ(group["name"], "badgewright badge");
-  EXPECT_EQ(group["shadow"]["kind"], "none");
-  EXPECT_EQ(group["specular"], false);
-  EXPECT_EQ(group["translucency"]["enabled"], false);
-  ASSERT_EQ(group["layers"].size(), 1u);
-  EXPECT_EQ(group["layers"][0]["glass"], false);
-  EXPECT_EQ(group["layers"][0]["image-name"], "badgewright-badge.png");
+  testing_support::expectFlatBadgeGroup(parsed["groups"][0]);
 
   // An empty label takes the badge away again: the bundle as it was.
   ASSERT_EQ(badgewright(job(bundle, bundle, "")).status, 0);
