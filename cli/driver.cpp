@@ -147,7 +147,8 @@ Outcome runDriver(const Pipeline& pipeline) {
                                : pipeline.render(*base, entry.size, args.label, badgeColor);
     if (image) rendered.push_back({entry.size, entry.scale, std::move(*image)});
   }
-  // The decoded pictures and their halvings are done with; the writer reuses their memory.
+  // The decoded pictures and their halvings are done with: given back before the writer
+  // takes its own, so that they do not add to the peak.
   base.reset();
   if (rendered.empty()) return {4, "no sizes rendered\n"};
   if (kind == OutputKind::kIconsetFolder)

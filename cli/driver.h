@@ -68,9 +68,8 @@ OutputKind outputKindFor(const std::string& outputPath);
 // size get one rendered picture: the renderer depends on nothing but its arguments. An
 // ".appiconset" output redraws every referenced file of the input's set instead, each from its
 // own picture at its own pixel size (files of identical bytes once); that needs a folder as
-// input. An
-// ".icon" output gets the badge alone, drawn at 1024 px over a transparent base, as a layer; an
-// ".icon" input is read for no other output.
+// input. An ".icon" output gets the badge alone, drawn at 1024 px over a transparent base, as a
+// layer; an ".icon" input is read for no other output.
 Outcome runDriver(const Pipeline& pipeline);
 
 // The process entry: parses argv, runs, writes the message to standard error in one write.

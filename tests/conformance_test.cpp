@@ -2,8 +2,8 @@
 // libtiff, libwebp, Pillow and image-rs), read from ../shared/conformance beside the source tree
 // (or $BADGEWRIGHT_CONFORMANCE_DIR) and never copied into it. tests/conformance.txt classifies
 // every file: "same" decodes to what Pillow decodes (of the file itself, or of the file named by
-// as=), exactly or within the tolerance= it gives, "decodes" decodes to the pixels recorded by digest= (where Pillow gives no trustworthy
-// decode), "refused" is not decoded.
+// as=), exactly or within the tolerance= it gives, "decodes" decodes to the pixels recorded by
+// digest= (where Pillow gives no trustworthy decode), "refused" is not decoded.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -90,8 +90,8 @@ Difference differenceOf(std::span<const uint8_t> a, std::span<const uint8_t> b, 
   for (size_t i = 0; i < a.size(); i += 4) {
     int most = std::abs(a[i + 3] - b[i + 3]);
     for (int c = 0; c < 3; ++c)
-      most = std::max(most, std::abs((a[i + c] * a[i + 3] + 127) / 255 -
-                                     (b[i + c] * b[i + 3] + 127) / 255));
+      most = std::max(
+          most, std::abs((a[i + c] * a[i + 3] + 127) / 255 - (b[i + c] * b[i + 3] + 127) / 255));
     d.largest = std::max(d.largest, most);
     if (most > tolerance) ++d.pixels;
   }

@@ -129,14 +129,14 @@ struct Conversion {
 
 Conversion conversionOf(TIFF* tiff) {
   Conversion c;
+  const uint32_t format = field16(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
   // The RGBA reader takes floating-point samples for integers.
-  if (field16(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) == SAMPLEFORMAT_IEEEFP)
-    return {Conversion::kRefused};
+  if (format == SAMPLEFORMAT_IEEEFP) return {Conversion::kRefused};
   const uint32_t photometric = field16(tiff, TIFFTAG_PHOTOMETRIC, 0);
   const uint32_t spp = field16(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
   c.bits = static_cast<int>(field16(tiff, TIFFTAG_BITSPERSAMPLE, 1));
   if (field16(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) != PLANARCONFIG_CONTIG ||
-      field16(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) != SAMPLEFORMAT_UINT)
+      format != SAMPLEFORMAT_UINT)
     return c;
   if (photometric == PHOTOMETRIC_CIELAB && (c.bits == 8 || c.bits == 16)) {
     c.kind = Conversion::kLab;
