@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/row_cost.h"
 #include "platform/os/handle.h"
 
 namespace platform {
@@ -27,16 +28,6 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data, data + size);
   putU32(out, libdeflate_crc32(0, out.data() + start, size + 4));
-}
-
-// Sum of the bytes taken as signed magnitudes: libpng's measure of how well a filter did.
-inline uint32_t cost(const uint8_t* v, size_t n) {
-  uint32_t sum = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<int8_t>(v[i]);
-    sum += static_cast<uint8_t>(x < 0 ? -x : x);
-  }
-  return sum;
 }
 
 // The filters tried for each row: Sub, Up and Paeth. On real icons None and Average almost never
@@ -96,7 +87,7 @@ std::optional<std::vector<uint8_t>> encode(const RasterImage& image, double nomi
     int best = 0;
     uint32_t bestCost = UINT32_MAX;
     for (int t = 0; t < 3; ++t) {
-      const uint32_t c = cost(trial[t], rowBytes);
+      const uint32_t c = filteredRowCost(trial[t], rowBytes);
       if (c < bestCost) bestCost = c, best = t;
     }
     uint8_t* out = filtered.get() + y * (rowBytes + 1);
