@@ -43,18 +43,9 @@ CanvasPixels canvasPixels(Canvas& canvas) {
 
 std::optional<RasterImage> snapshot(Canvas&& canvas) {
   const CanvasPixels px = canvasPixels(canvas);
-  // Transparent exact pixels stay as the zeroed straight storage has them.
-  for (int row = px.top; row < px.bottom; ++row) {
-    const uint16_t* in = px.exactAt(row, px.left);
-    uint8_t* out = px.straightAt(row, px.left);
-    for (int col = px.left; col < px.right; ++col, in += 4, out += 4) {
-      if (in[3] == 0) continue;
-      U16x4 stored;
-      std::memcpy(&stored, in, sizeof stored);
-      const U8x4 bytes = straightFromQuantized(stored);
-      std::memcpy(out, &bytes, sizeof bytes);
-    }
-  }
+  for (int row = px.top; row < px.bottom; ++row)
+    straightFromQuantizedRow(px.exactAt(row, px.left), px.right - px.left,
+                             px.straightAt(row, px.left));
   canvas.exact_.reset();
   const int s = canvas.size_;
   return RasterImage(s, s, std::move(canvas.straight_));

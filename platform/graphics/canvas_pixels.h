@@ -75,6 +75,17 @@ inline U8x4 straightFromQuantized(U16x4 stored) {
   return bytes;
 }
 
+// One 16-bit premultiplied pixel at in as the four straight bytes at out; zero bytes for alpha 0.
+inline void straightFromQuantizedPixel(const uint16_t* in, uint8_t* out) {
+  U16x4 stored;
+  std::memcpy(&stored, in, sizeof stored);
+  const U8x4 bytes = stored[3] == 0 ? U8x4{0, 0, 0, 0} : straightFromQuantized(stored);
+  std::memcpy(out, &bytes, sizeof bytes);
+}
+
+// straightFromQuantizedPixel for n pixels, four at a time where the machine has vectors.
+void straightFromQuantizedRow(const uint16_t* in, int n, uint8_t* out);
+
 // Source-over of a premultiplied pixel onto an exact-area pixel. An opaque source replaces the
 // pixel without reading it.
 inline void compositeExact(uint16_t* p, Pixel4 src) {
@@ -99,23 +110,45 @@ inline void compositeStraight(uint8_t* p, Pixel4 src) {
   std::memcpy(p, &out, sizeof out);
 }
 
+// compositeStraight of four pixels onto four transparent ones at p, which holds 16 bytes.
+void storeStraight4(uint8_t* p, const Pixel4 src[4]);
+
+// compositeStraight of source(i) onto the straight pixels [from, to) starting at s. Runs of four
+// drawn pixels onto transparent ones, which is how a picture lands on a fresh canvas, are
+// converted together.
+template <class Source>
+void compositeStraightSpan(uint8_t* s, int from, int to, Source& source) {
+  int i = from;
+  for (; i + 4 <= to; i += 4, s += 16) {
+    Pixel4 src[4];
+    bool drawn[4], all = true;
+    for (int k = 0; k < 4; ++k) all &= drawn[k] = source(i + k, src[k]);
+    uint32_t bits[4];
+    std::memcpy(bits, s, sizeof bits);
+    if (all && (bits[0] | bits[1] | bits[2] | bits[3]) == 0) {
+      storeStraight4(s, src);
+      continue;
+    }
+    for (int k = 0; k < 4; ++k)
+      if (drawn[k]) compositeStraight(s + 4 * k, src[k]);
+  }
+  for (Pixel4 src; i < to; ++i, s += 4)
+    if (source(i, src)) compositeStraight(s, src);
+}
+
 // Composites source(i) for each pixel i in [begin, end) of storage row `row`, left to right;
 // source returns false for a pixel it leaves alone.
 template <class Source>
 void compositeRow(const CanvasPixels& px, int row, int begin, int end, Source&& source) {
-  Pixel4 src;
   const bool inRows = row >= px.top && row < px.bottom;
   const int a = inRows ? std::clamp(px.left, begin, end) : end;
   const int b = inRows ? std::clamp(px.right, a, end) : end;
-  uint8_t* s = px.straightAt(row, begin);
-  for (int i = begin; i < a; ++i, s += 4)
-    if (source(i, src)) compositeStraight(s, src);
+  compositeStraightSpan(px.straightAt(row, begin), begin, a, source);
   uint16_t* e = a < b ? px.exactAt(row, a) : nullptr;
+  Pixel4 src;
   for (int i = a; i < b; ++i, e += 4)
     if (source(i, src)) compositeExact(e, src);
-  s = px.straightAt(row, b);
-  for (int i = b; i < end; ++i, s += 4)
-    if (source(i, src)) compositeStraight(s, src);
+  compositeStraightSpan(px.straightAt(row, b), b, end, source);
 }
 
 // Draws straight 8-bit pixels at their own size, bytes holding pixel i at (i - begin) * 4, onto

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/graphics/canvas_pixels.h"
 #include "platform/graphics/drawing.h"
 #include "tests/test_support.h"
@@ -25,6 +28,39 @@ TEST(Canvas, EveryStraightPixelSurvivesTheSixteenBitPath) {
       const platform::U8x4 out = platform::straightFromQuantized(q);
       for (int c = 0; c < 4; ++c) wrong += out[c] != in[c];
     }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(Canvas, FourPixelsAtATimeGiveTheBytesOfOneAtATime) {
+  // Every 16-bit alpha, with colours at 0, at alpha, between, and past alpha as rounding leaves
+  // them; the row's length is not a multiple of four, so its tail is taken one at a time.
+  std::vector<uint16_t> row;
+  for (uint32_t a = 0; a < 65536; ++a)
+    for (uint32_t c : {0u, a, a / 2, (a * 40503u) % (a + 1), std::min(a + 1, 65535u), 65535u})
+      row.insert(row.end(), {uint16_t(c), uint16_t(a - a / 3), uint16_t(a / 7), uint16_t(a)});
+  row.resize(row.size() - 4);
+  const int n = static_cast<int>(row.size() / 4);
+  std::vector<uint8_t> batch(row.size(), 0xAA), single(row.size(), 0x55);
+  platform::straightFromQuantizedRow(row.data(), n, batch.data());
+  for (int i = 0; i < n; ++i)
+    platform::straightFromQuantizedPixel(row.data() + 4 * i, single.data() + 4 * i);
+  EXPECT_TRUE(batch == single);
+
+  // Float pixels as drawing gives them, and values outside [0, 1] that quantizing wraps.
+  const float values[] = {0.f,         1.f,     0.5f,    1.f / 65535, 0.5f / 65535, 1e-9f,
+                          0.99999994f, 0.25f,   0.7071f, 0.001f,      -0.2f,        1.3f,
+                          0.4999f,     1 / 3.f, 0.9f,    2 / 255.f};
+  int wrong = 0;
+  for (float a : values)
+    for (float r : values)
+      for (float g : values) {
+        platform::Pixel4 src[4] = {
+            {r, g, a * 0.5f, a}, {g, r, a, a}, {r * a, g * a, 0, a}, {a, a, a, a}};
+        uint8_t four[16] = {}, one[16] = {};
+        platform::storeStraight4(four, src);
+        for (int k = 0; k < 4; ++k) platform::compositeStraight(one + 4 * k, src[k]);
+        wrong += std::memcmp(four, one, sizeof one) != 0;
+      }
   EXPECT_EQ(wrong, 0);
 }
 

@@ -1,0 +1,17 @@
+// The straight-pixel conversions of canvas_pixels.h a pixel at a time, for machines without
+// SSE2.
+#if !defined(__SSE2__)
+#include "platform/graphics/canvas_pixels.h"
+
+namespace platform {
+
+void storeStraight4(uint8_t* p, const Pixel4 src[4]) {
+  for (int k = 0; k < 4; ++k) compositeStraight(p + 4 * k, src[k]);
+}
+
+void straightFromQuantizedRow(const uint16_t* in, int n, uint8_t* out) {
+  for (int i = 0; i < n; ++i, in += 4, out += 4) straightFromQuantizedPixel(in, out);
+}
+
+}  // namespace platform
+#endif
