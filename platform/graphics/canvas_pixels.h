@@ -48,6 +48,9 @@ inline Pixel4 premultipliedFromStraight(U8x4 bytes) {
   return straight * alpha;
 }
 
+// premultipliedFromStraight of n pixels, 4n bytes at in.
+void premultipliedFromStraightRow(const uint8_t* in, int n, Pixel4* out);
+
 inline Pixel4 loadPixel(const uint16_t* p) {
   U16x4 v;
   std::memcpy(&v, p, sizeof v);

@@ -5,6 +5,14 @@
 
 namespace platform {
 
+void premultipliedFromStraightRow(const uint8_t* in, int n, Pixel4* out) {
+  for (int i = 0; i < n; ++i, in += 4) {
+    U8x4 v;
+    std::memcpy(&v, in, sizeof v);
+    out[i] = premultipliedFromStraight(v);
+  }
+}
+
 void storeStraight4(uint8_t* p, const Pixel4 src[4]) {
   for (int k = 0; k < 4; ++k) compositeStraight(p + 4 * k, src[k]);
 }

@@ -3,6 +3,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "platform/graphics/canvas_pixels.h"
 
 namespace platform {
@@ -45,6 +47,35 @@ __m128i quantized4(const Pixel4& v) {
 }
 
 }  // namespace
+
+void premultipliedFromStraightRow(const uint8_t* in, int n, Pixel4* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 scale = _mm_set1_ps(1.f / 255.f);
+  // Lane 3 of the multiplier is 1, so alpha itself is kept.
+  const __m128 keepAlpha = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+  const __m128 one = _mm_set1_ps(1.f);
+  const auto convert = [&](__m128i wide, Pixel4* to) {
+    const __m128 straight = _mm_mul_ps(_mm_cvtepi32_ps(wide), scale);
+    __m128 alpha = _mm_shuffle_ps(straight, straight, 0xFF);
+    alpha = _mm_or_ps(_mm_andnot_ps(keepAlpha, alpha), _mm_and_ps(keepAlpha, one));
+    const __m128 p = _mm_mul_ps(straight, alpha);
+    std::memcpy(to, &p, sizeof p);
+  };
+  int i = 0;
+  for (; i + 4 <= n; i += 4, in += 16, out += 4) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+    convert(_mm_unpacklo_epi16(lo, zero), out);
+    convert(_mm_unpackhi_epi16(lo, zero), out + 1);
+    convert(_mm_unpacklo_epi16(hi, zero), out + 2);
+    convert(_mm_unpackhi_epi16(hi, zero), out + 3);
+  }
+  for (; i < n; ++i, in += 4, ++out) {
+    U8x4 v;
+    std::memcpy(&v, in, sizeof v);
+    *out = premultipliedFromStraight(v);
+  }
+}
 
 void storeStraight4(uint8_t* p, const Pixel4 src[4]) {
   const __m128i out = straightFromQuantized4(quantized4(src[0]), quantized4(src[1]),

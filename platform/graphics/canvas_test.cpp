@@ -46,6 +46,21 @@ TEST(Canvas, FourPixelsAtATimeGiveTheBytesOfOneAtATime) {
     platform::straightFromQuantizedPixel(row.data() + 4 * i, single.data() + 4 * i);
   EXPECT_TRUE(batch == single);
 
+  // Every straight 8-bit colour and alpha, into floats bit for bit.
+  std::vector<uint8_t> straight;
+  for (int a = 0; a < 256; ++a)
+    for (int v = 0; v < 256; ++v)
+      straight.insert(straight.end(), {uint8_t(v), uint8_t(255 - v), uint8_t(v ^ a), uint8_t(a)});
+  const int pixels = static_cast<int>(straight.size() / 4) - 1;
+  std::vector<platform::Pixel4> floats(pixels), each(pixels);
+  platform::premultipliedFromStraightRow(straight.data(), pixels, floats.data());
+  for (int i = 0; i < pixels; ++i) {
+    platform::U8x4 v;
+    std::memcpy(&v, straight.data() + 4 * i, sizeof v);
+    each[i] = platform::premultipliedFromStraight(v);
+  }
+  EXPECT_EQ(std::memcmp(floats.data(), each.data(), pixels * sizeof(platform::Pixel4)), 0);
+
   // Float pixels as drawing gives them, and values outside [0, 1] that quantizing wraps.
   const float values[] = {0.f,         1.f,     0.5f,    1.f / 65535, 0.5f / 65535, 1e-9f,
                           0.99999994f, 0.25f,   0.7071f, 0.001f,      -0.2f,        1.3f,

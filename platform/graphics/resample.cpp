@@ -82,12 +82,7 @@ class RasterRows {
   explicit RasterRows(const RasterImage& image)
       : data_(image.rgba().data()), width_(image.width()), row_(image.width()) {}
   const Pixel4* row(int r) {
-    const uint8_t* in = bytes(r);
-    for (int x = 0; x < width_; ++x, in += 4) {
-      U8x4 v;
-      std::memcpy(&v, in, sizeof v);
-      row_[x] = premultipliedFromStraight(v);
-    }
+    premultipliedFromStraightRow(bytes(r), width_, row_.data());
     return row_.data();
   }
   const uint8_t* bytes(int r) const { return data_ + static_cast<size_t>(r) * width_ * 4; }
