@@ -47,22 +47,29 @@ inline I16x4 absolute(I16x4 v) {
   return (v ^ sign) - sign;
 }
 
+using U8x16 = uint8_t __attribute__((vector_size(16)));
+
+// Each unfilter below reads a row's filtered bytes at `in` and writes them unfiltered at `out`,
+// which may be `in` itself or lie before it in the same buffer: every step reads its input
+// before it writes, so the row moves down into its final place as it is unfiltered. prev is the
+// previous unfiltered row (zeros for the first).
+
 // Sub, average and Paeth for 4-byte pixels, a pixel a step: each depends on the pixel to its
 // left, so the steps are serial, but the four channels go at once.
-bool unfilter4(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n) {
+bool unfilter4(uint8_t type, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
   U8x4 left = {0, 0, 0, 0}, upLeft = {0, 0, 0, 0};
   switch (type) {
     case 1:
       for (size_t i = 0; i < n; i += 4) {
-        left += load4(row + i);
-        std::memcpy(row + i, &left, 4);
+        left += load4(in + i);
+        std::memcpy(out + i, &left, 4);
       }
       return true;
     case 3:
       for (size_t i = 0; i < n; i += 4) {
         const I16x4 average = (wide(left) + wide(load4(prev + i))) >> 1;
-        left = load4(row + i) + __builtin_convertvector(average, U8x4);
-        std::memcpy(row + i, &left, 4);
+        left = load4(in + i) + __builtin_convertvector(average, U8x4);
+        std::memcpy(out + i, &left, 4);
       }
       return true;
     case 4:
@@ -71,9 +78,9 @@ bool unfilter4(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n) {
         const I16x4 a = wide(left), b = wide(up), c = wide(upLeft);
         const I16x4 pa = absolute(b - c), pb = absolute(a - c), pc = absolute(a + b - c - c);
         const I16x4 predicted = ((pa <= pb) & (pa <= pc)) ? a : (pb <= pc ? b : c);
-        left = load4(row + i) + __builtin_convertvector(predicted, U8x4);
+        left = load4(in + i) + __builtin_convertvector(predicted, U8x4);
         upLeft = up;
-        std::memcpy(row + i, &left, 4);
+        std::memcpy(out + i, &left, 4);
       }
       return true;
     default:
@@ -81,27 +88,38 @@ bool unfilter4(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n) {
   }
 }
 
-// Reverses one row's filter in place; prev is the previous unfiltered row (zeros for the first).
-bool unfilter(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
-  if (bpp == 4 && (type == 1 || type == 3 || type == 4)) return unfilter4(type, row, prev, n);
+bool unfilter(uint8_t type, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n,
+              size_t bpp) {
+  if (bpp == 4 && (type == 1 || type == 3 || type == 4)) return unfilter4(type, in, out, prev, n);
   switch (type) {
     case 0:
+      std::memmove(out, in, n);
       return true;
     case 1:
-      for (size_t i = bpp; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
+      for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<uint8_t>(in[i] + (i >= bpp ? out[i - bpp] : 0));
       return true;
-    case 2:
-      for (size_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
+    case 2: {
+      // Up has no dependence along the row: sixteen bytes a step.
+      size_t i = 0;
+      for (; i + 16 <= n; i += 16) {
+        U8x16 v, up;
+        std::memcpy(&v, in + i, sizeof v);
+        std::memcpy(&up, prev + i, sizeof up);
+        v += up;
+        std::memcpy(out + i, &v, sizeof v);
+      }
+      for (; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + prev[i]);
       return true;
+    }
     case 3:
-      for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + (prev[i] >> 1));
-      for (size_t i = bpp; i < n; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + prev[i]) >> 1));
+      for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<uint8_t>(in[i] + (((i >= bpp ? out[i - bpp] : 0) + prev[i]) >> 1));
       return true;
     case 4:
-      for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
-      for (size_t i = bpp; i < n; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + paeth(row[i - bpp], prev[i], prev[i - bpp]));
+      for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<uint8_t>(
+            in[i] + (i >= bpp ? paeth(out[i - bpp], prev[i], prev[i - bpp]) : prev[i]));
       return true;
     default:
       return false;
@@ -212,16 +230,16 @@ FastPng decodeFast(std::span<const uint8_t> bytes, bool keepPixels) {
   const uint8_t* prev = zero.data();
   for (uint32_t y = 0; y < h; ++y) {
     uint8_t* row = raw.get() + y * (rowBytes + 1);
-    if (!unfilter(row[0], row + 1, prev, rowBytes, channels))
-      return {FastPng::kBroken, std::nullopt};
     const uint8_t* in = row + 1;
+    // RGBA rows are unfiltered straight into their final place, which the next row's never
+    // reaches; other rows in place, to be expanded from there.
+    uint8_t* unfiltered = inPlace ? raw.get() + size_t(y) * rowBytes : row + 1;
+    if (!unfilter(row[0], in, unfiltered, prev, rowBytes, channels))
+      return {FastPng::kBroken, std::nullopt};
+    prev = unfiltered;
     uint8_t* out = (inPlace ? raw.get() : expanded.get()) + size_t(y) * w * 4;
-    // The unfiltered row the next one refers to: for RGBA in its final place, which the move
-    // of the next row never reaches.
-    prev = inPlace ? out : in;
     switch (channels) {
       case 4:
-        std::memmove(out, in, rowBytes);
         break;
       case 3:
         for (uint32_t x = 0; x < w; ++x, in += 3, out += 4)
