@@ -45,6 +45,9 @@ IconutilOutcome toIcns(const std::string& inputArg, std::optional<std::string> o
 
   std::vector<std::vector<uint8_t>> payloads;
   std::vector<uint32_t> types;
+  // A set holds one picture under two names (icon_16x16@2x.png and icon_32x32.png, and so on):
+  // a file of the same bytes as one already checked is not checked again.
+  std::vector<std::pair<size_t, platform::PixelSize>> checked;  // payload index, its size
   for (const icns::IconSetEntry* entry : inChunkOrder()) {
     const std::string path = platform::joinPath(input, entry->fileName());
     // Only regular files count; symbolic links are not followed.
@@ -61,7 +64,12 @@ IconutilOutcome toIcns(const std::string& inputArg, std::optional<std::string> o
       picture = platform::decodePng(bytes.value());
       if (picture) size = platform::PixelSize{picture->width(), picture->height()};
     } else {
-      size = platform::checkPng(bytes.value());
+      for (const auto& [index, known] : checked)
+        if (payloads[index] == bytes.value()) size = known;
+      if (!size) {
+        size = platform::checkPng(bytes.value());
+        if (size) checked.emplace_back(payloads.size(), *size);
+      }
     }
     if (!size) return fail(path + ": not a valid PNG file");
     if (size->width != entry->size || size->height != entry->size)

@@ -122,6 +122,14 @@ TEST(Iconutil, RefusalsLeaveTheOutputUntouched) {
          testing_support::writeBytes(s + "/icon_256x256.png", png);
        },
        "icon_256x256.png: not a valid PNG file"},
+      {"a damaged copy of an entry checked before it",
+       [](const std::string& s) {
+         auto png = pngOf(patterned(512, 1));
+         testing_support::writeBytes(s + "/icon_256x256@2x.png", png);
+         png[png.size() / 2] ^= 0x10;
+         testing_support::writeBytes(s + "/icon_512x512.png", png);
+       },
+       "icon_512x512.png: not a valid PNG file"},
       {"no images",
        [](const std::string& s) {
          for (const icns::IconSetEntry& entry : icns::kIconSet)
