@@ -89,6 +89,10 @@ inline void straightFromQuantizedPixel(const uint16_t* in, uint8_t* out) {
 // straightFromQuantizedPixel for n pixels, four at a time where the machine has vectors.
 void straightFromQuantizedRow(const uint16_t* in, int n, uint8_t* out);
 
+// quantized(premultipliedFromStraight()) of n pixels, 4n bytes at in: what compositing them onto
+// transparent exact-area pixels stores.
+void quantizedFromStraightRow(const uint8_t* in, int n, uint16_t* out);
+
 // Source-over of a premultiplied pixel onto an exact-area pixel. An opaque source replaces the
 // pixel without reading it.
 inline void compositeExact(uint16_t* p, Pixel4 src) {
@@ -165,24 +169,54 @@ inline void drawStraightRow(const CanvasPixels& px, int row, int begin, int end,
     std::memcpy(&v, bytes + static_cast<size_t>(i - begin) * 4, sizeof v);
     return v;
   };
+  const auto onePixel = [&](uint8_t* s, int i) {
+    uint32_t bits;
+    std::memcpy(&bits, s, sizeof bits);
+    const U8x4 v = load(i);
+    if (bits != 0)
+      compositeStraight(s, premultipliedFromStraight(v));
+    else if (v[3] != 0)
+      std::memcpy(s, &v, sizeof v);
+  };
+  using U32x4 = uint32_t __attribute__((vector_size(16)));
+  static constexpr uint8_t kAlphaByte[4] = {0, 0, 0, 0xFF};
+  uint32_t alphaBits;
+  std::memcpy(&alphaBits, kAlphaByte, sizeof alphaBits);
+  // Four pixels a step where all four below are transparent: each is copied unless its alpha
+  // is 0, which leaves it transparent.
+  const auto straightPart = [&](int from, int to) {
+    uint8_t* s = px.straightAt(row, from);
+    int i = from;
+    for (; i + 4 <= to; i += 4, s += 16) {
+      U32x4 below, v;
+      std::memcpy(&below, s, sizeof below);
+      if ((below[0] | below[1] | below[2] | below[3]) != 0) {
+        for (int k = 0; k < 4; ++k) onePixel(s + 4 * k, i + k);
+        continue;
+      }
+      std::memcpy(&v, bytes + static_cast<size_t>(i - begin) * 4, sizeof v);
+      v &= reinterpret_cast<U32x4>((v & alphaBits) != 0);
+      std::memcpy(s, &v, sizeof v);
+    }
+    for (; i < to; ++i, s += 4) onePixel(s, i);
+  };
   const bool inRows = row >= px.top && row < px.bottom;
   const int a = inRows ? std::clamp(px.left, begin, end) : end;
   const int b = inRows ? std::clamp(px.right, a, end) : end;
-  const auto straightPart = [&](int from, int to) {
-    uint8_t* s = px.straightAt(row, from);
-    for (int i = from; i < to; ++i, s += 4) {
-      uint32_t bits;
-      std::memcpy(&bits, s, sizeof bits);
-      const U8x4 v = load(i);
-      if (bits != 0)
-        compositeStraight(s, premultipliedFromStraight(v));
-      else if (v[3] != 0)
-        std::memcpy(s, &v, sizeof v);
-    }
-  };
   straightPart(begin, a);
+  // Onto transparent exact pixels, compositing stores the quantized source.
   uint16_t* e = a < b ? px.exactAt(row, a) : nullptr;
-  for (int i = a; i < b; ++i, e += 4) compositeExact(e, premultipliedFromStraight(load(i)));
+  int i = a;
+  for (; i + 4 <= b; i += 4, e += 16) {
+    uint64_t below[4];
+    std::memcpy(below, e, sizeof below);
+    if ((below[0] | below[1] | below[2] | below[3]) == 0) {
+      quantizedFromStraightRow(bytes + static_cast<size_t>(i - begin) * 4, 4, e);
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) compositeExact(e + 4 * k, premultipliedFromStraight(load(i + k)));
+  }
+  for (; i < b; ++i, e += 4) compositeExact(e, premultipliedFromStraight(load(i)));
   straightPart(b, end);
 }
 

@@ -13,6 +13,15 @@ void premultipliedFromStraightRow(const uint8_t* in, int n, Pixel4* out) {
   }
 }
 
+void quantizedFromStraightRow(const uint8_t* in, int n, uint16_t* out) {
+  for (int i = 0; i < n; ++i, in += 4, out += 4) {
+    U8x4 v;
+    std::memcpy(&v, in, sizeof v);
+    const U16x4 q = quantized(premultipliedFromStraight(v));
+    std::memcpy(out, &q, sizeof q);
+  }
+}
+
 void storeStraight4(uint8_t* p, const Pixel4 src[4]) {
   for (int k = 0; k < 4; ++k) compositeStraight(p + 4 * k, src[k]);
 }

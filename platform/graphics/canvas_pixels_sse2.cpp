@@ -77,6 +77,32 @@ void premultipliedFromStraightRow(const uint8_t* in, int n, Pixel4* out) {
   }
 }
 
+void quantizedFromStraightRow(const uint8_t* in, int n, uint16_t* out) {
+  const __m128 scale = _mm_set1_ps(65535.f), half = _mm_set1_ps(0.5f);
+  const auto quantize = [&](const Pixel4& pixel) {
+    __m128 v;
+    std::memcpy(&v, &pixel, sizeof v);
+    // Every lane is in [0, 1], so the 32-bit result fits the signed pack below unchanged once
+    // sign-extended from its low 16 bits, which is what the scalar conversion keeps.
+    const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, scale), half));
+    return _mm_srai_epi32(_mm_slli_epi32(q, 16), 16);
+  };
+  int i = 0;
+  for (Pixel4 p[4]; i + 4 <= n; i += 4, in += 16, out += 16) {
+    premultipliedFromStraightRow(in, 4, p);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packs_epi32(quantize(p[0]), quantize(p[1])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
+                     _mm_packs_epi32(quantize(p[2]), quantize(p[3])));
+  }
+  for (; i < n; ++i, in += 4, out += 4) {
+    U8x4 v;
+    std::memcpy(&v, in, sizeof v);
+    const U16x4 q = quantized(premultipliedFromStraight(v));
+    std::memcpy(out, &q, sizeof q);
+  }
+}
+
 void storeStraight4(uint8_t* p, const Pixel4 src[4]) {
   const __m128i out = straightFromQuantized4(quantized4(src[0]), quantized4(src[1]),
                                              quantized4(src[2]), quantized4(src[3]));

@@ -46,7 +46,8 @@ TEST(Canvas, FourPixelsAtATimeGiveTheBytesOfOneAtATime) {
     platform::straightFromQuantizedPixel(row.data() + 4 * i, single.data() + 4 * i);
   EXPECT_TRUE(batch == single);
 
-  // Every straight 8-bit colour and alpha, into floats bit for bit.
+  // Every straight 8-bit colour and alpha, into floats bit for bit and on to 16 bits.
+  int wrong = 0;
   std::vector<uint8_t> straight;
   for (int a = 0; a < 256; ++a)
     for (int v = 0; v < 256; ++v)
@@ -60,12 +61,18 @@ TEST(Canvas, FourPixelsAtATimeGiveTheBytesOfOneAtATime) {
     each[i] = platform::premultipliedFromStraight(v);
   }
   EXPECT_EQ(std::memcmp(floats.data(), each.data(), pixels * sizeof(platform::Pixel4)), 0);
+  std::vector<uint16_t> quantized(4 * pixels);
+  platform::quantizedFromStraightRow(straight.data(), pixels, quantized.data());
+  for (int i = 0; i < pixels; ++i) {
+    const platform::U16x4 q = platform::quantized(each[i]);
+    wrong += std::memcmp(&q, &quantized[4 * i], sizeof q) != 0;
+  }
+  EXPECT_EQ(wrong, 0);
 
   // Float pixels as drawing gives them, and values outside [0, 1] that quantizing wraps.
   const float values[] = {0.f,         1.f,     0.5f,    1.f / 65535, 0.5f / 65535, 1e-9f,
                           0.99999994f, 0.25f,   0.7071f, 0.001f,      -0.2f,        1.3f,
                           0.4999f,     1 / 3.f, 0.9f,    2 / 255.f};
-  int wrong = 0;
   for (float a : values)
     for (float r : values)
       for (float g : values) {
