@@ -158,6 +158,25 @@ void compositeRow(const CanvasPixels& px, int row, int begin, int end, Source&& 
   compositeStraightSpan(px.straightAt(row, b), b, end, source);
 }
 
+// Composites an opaque premultiplied colour (alpha at least 1) over [begin, end) of storage row
+// `row`. It replaces whatever is below, so every pixel gets the same stored value.
+inline void fillOpaqueRow(const CanvasPixels& px, int row, int begin, int end, Pixel4 color) {
+  if (begin >= end) return;
+  const U16x4 exact = quantized(color);
+  const U8x4 straight = straightFromQuantized(exact);
+  const bool inRows = row >= px.top && row < px.bottom;
+  const int a = inRows ? std::clamp(px.left, begin, end) : end;
+  const int b = inRows ? std::clamp(px.right, a, end) : end;
+  const auto straightPart = [&](int from, int to) {
+    uint8_t* s = px.straightAt(row, from);
+    for (int i = from; i < to; ++i, s += 4) std::memcpy(s, &straight, sizeof straight);
+  };
+  straightPart(begin, a);
+  uint16_t* e = a < b ? px.exactAt(row, a) : nullptr;
+  for (int i = a; i < b; ++i, e += 4) std::memcpy(e, &exact, sizeof exact);
+  straightPart(b, end);
+}
+
 // Draws straight 8-bit pixels at their own size, bytes holding pixel i at (i - begin) * 4, onto
 // [begin, end) of storage row `row`. Onto a transparent straight pixel the bytes are copied:
 // 8-bit straight to premultiplied, to 16 bits and back gives the same bytes for every alpha but

@@ -37,6 +37,8 @@ void DrawingContext::fillOval(Rect rect) {
   for (int j = jTop; j < jBottom; ++j) {
     std::fill(coverage.begin(), coverage.end(), 0.f);
     std::fill(whole.begin(), whole.end(), 0.f);
+    // The sub-rows that cover whole pixels, and the pixels all of those cover.
+    int wholeRows = 0, allFrom = iLeft, allTo = iRight;
     for (int k = 0; k < kOvalSubRows; ++k) {
       const double y = (s - 1 - j) + (k + 0.5) / kOvalSubRows;
       const double dy = (y - cy) / b;
@@ -55,14 +57,28 @@ void DrawingContext::fillOval(Rect rect) {
       if (i1 < iRight) coverage[i1 - iLeft] += static_cast<float>(x1 - i1) * w;
       whole[i0 + 1 - iLeft] += w;
       whole[i1 - iLeft] -= w;
+      ++wholeRows;
+      allFrom = std::max(allFrom, i0 + 1);
+      allTo = std::min(allTo, i1);
     }
     float run = 0;
-    compositeRow(px, j, iLeft, iRight, [&](int i, Pixel4& src) {
+    const auto source = [&](int i, Pixel4& src) {
       run += whole[i - iLeft];
       const float c = std::min(1.f, coverage[i - iLeft] + run);
       src = color * c;
       return c > 0;
-    });
+    };
+    // Where every sub-row covers the pixel whole its coverage is 1: an opaque colour replaces
+    // those pixels, all with one value. No sub-row starts or ends strictly inside that stretch,
+    // so the running sum past it is the sum up to it and at its first pixel.
+    if (wholeRows == kOvalSubRows && allFrom < allTo && color[3] >= 1) {
+      compositeRow(px, j, iLeft, allFrom, source);
+      run += whole[allFrom - iLeft];
+      fillOpaqueRow(px, j, allFrom, allTo, color);
+      compositeRow(px, j, allTo, iRight, source);
+    } else {
+      compositeRow(px, j, iLeft, iRight, source);
+    }
   }
 }
 
