@@ -52,7 +52,7 @@ using U8x16 = uint8_t __attribute__((vector_size(16)));
 // Each unfilter below reads a row's filtered bytes at `in` and writes them unfiltered at `out`,
 // which may be `in` itself or lie before it in the same buffer: every step reads its input
 // before it writes, so the row moves down into its final place as it is unfiltered. prev is the
-// previous unfiltered row (zeros for the first).
+// previous unfiltered row (zeros for the first), which must not overlap [out, out + n).
 
 // Sub, average and Paeth for 4-byte pixels, a pixel a step: each depends on the pixel to its
 // left, so the steps are serial, but the four channels go at once.
@@ -231,8 +231,9 @@ FastPng decodeFast(std::span<const uint8_t> bytes, bool keepPixels) {
   for (uint32_t y = 0; y < h; ++y) {
     uint8_t* row = raw.get() + y * (rowBytes + 1);
     const uint8_t* in = row + 1;
-    // RGBA rows are unfiltered straight into their final place, which the next row's never
-    // reaches; other rows in place, to be expanded from there.
+    // RGBA rows are unfiltered straight into their final place, y + 1 bytes before their
+    // filtered bytes; the next row's output starts past this row's, so it never overwrites it.
+    // Other layouts are unfiltered in place and expanded from there.
     uint8_t* unfiltered = inPlace ? raw.get() + size_t(y) * rowBytes : row + 1;
     if (!unfilter(row[0], in, unfiltered, prev, rowBytes, channels))
       return {FastPng::kBroken, std::nullopt};

@@ -29,9 +29,11 @@ uint32_t filteredRowCost(const uint8_t* v, size_t n) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
     sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_xor_si128(bytes, bias), bias));
   }
-  const uint64_t whole = static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
-                         static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-  return static_cast<uint32_t>(whole) + tailCost(v + i, n - i);
+  // The sum is taken modulo 2^32, as the scalar one is, so the low 32 bits of each half are all
+  // that is needed (which also builds for 32-bit x86).
+  const uint32_t whole = static_cast<uint32_t>(_mm_cvtsi128_si32(sums)) +
+                         static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+  return whole + tailCost(v + i, n - i);
 }
 #else
 uint32_t filteredRowCost(const uint8_t* v, size_t n) { return tailCost(v, n); }

@@ -143,8 +143,9 @@ void compositeStraightSpan(uint8_t* s, int from, int to, Source& source) {
     if (source(i, src)) compositeStraight(s, src);
 }
 
-// Composites source(i) for each pixel i in [begin, end) of storage row `row`, left to right;
-// source returns false for a pixel it leaves alone.
+// Composites source(i) for each pixel i in [begin, end) of storage row `row`; source returns
+// false for a pixel it leaves alone. source is called left to right, once a pixel, but up to four
+// calls may come before those pixels are composited, so it must not read the canvas.
 template <class Source>
 void compositeRow(const CanvasPixels& px, int row, int begin, int end, Source&& source) {
   const bool inRows = row >= px.top && row < px.bottom;
@@ -158,12 +159,13 @@ void compositeRow(const CanvasPixels& px, int row, int begin, int end, Source&& 
   compositeStraightSpan(px.straightAt(row, b), b, end, source);
 }
 
-// Composites an opaque premultiplied colour (alpha at least 1) over [begin, end) of storage row
-// `row`. It replaces whatever is below, so every pixel gets the same stored value.
+// Composites a premultiplied colour whose alpha is at least 1 over [begin, end) of storage row
+// `row`: such a colour replaces whatever is below, so every pixel gets the same stored value.
 inline void fillOpaqueRow(const CanvasPixels& px, int row, int begin, int end, Pixel4 color) {
   if (begin >= end) return;
   const U16x4 exact = quantized(color);
-  const U8x4 straight = straightFromQuantized(exact);
+  // As compositeStraight: an alpha past 1 can wrap to 0 in 16 bits, which is transparent.
+  const U8x4 straight = exact[3] == 0 ? U8x4{0, 0, 0, 0} : straightFromQuantized(exact);
   const bool inRows = row >= px.top && row < px.bottom;
   const int a = inRows ? std::clamp(px.left, begin, end) : end;
   const int b = inRows ? std::clamp(px.right, a, end) : end;

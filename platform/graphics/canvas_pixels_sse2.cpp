@@ -82,8 +82,8 @@ void quantizedFromStraightRow(const uint8_t* in, int n, uint16_t* out) {
   const auto quantize = [&](const Pixel4& pixel) {
     __m128 v;
     std::memcpy(&v, &pixel, sizeof v);
-    // Every lane is in [0, 1], so the 32-bit result fits the signed pack below unchanged once
-    // sign-extended from its low 16 bits, which is what the scalar conversion keeps.
+    // The scalar conversion keeps the low 16 bits of the 32-bit result. Sign-extended from
+    // those bits, every lane is in the range of the signed pack below, which then keeps them.
     const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, scale), half));
     return _mm_srai_epi32(_mm_slli_epi32(q, 16), 16);
   };

@@ -86,6 +86,92 @@ TEST(Canvas, FourPixelsAtATimeGiveTheBytesOfOneAtATime) {
   EXPECT_EQ(wrong, 0);
 }
 
+// A canvas of 41 pixels with an exact area in its middle, already drawn on in a pattern that
+// changes every four pixels: groups left transparent, groups drawn in part, groups drawn whole.
+platform::Canvas drawnOnCanvas() {
+  auto canvas = platform::Canvas::create(41, Rect{9.5, 6, 17, 23});
+  const platform::CanvasPixels px = platform::canvasPixels(*canvas);
+  for (int row = 0; row < px.size; ++row)
+    for (int col = 0; col < px.size; ++col) {
+      const int group = (col / 4 + row) % 3, n = row * 41 + col;
+      const bool drawn = group == 2 || (group == 1 && col % 4 == 2);
+      const uint8_t a = drawn ? uint8_t(40 + n * 7 % 216) : 0;
+      const bool exact = row >= px.top && row < px.bottom && col >= px.left && col < px.right;
+      if (exact) {
+        const uint16_t a16 = uint16_t(a * 257);
+        const uint16_t v[4] = {uint16_t(a16 / 3), uint16_t(a16 / 2), a16, a16};
+        std::memcpy(px.exactAt(row, col), v, sizeof v);
+      } else {
+        const uint8_t v[4] = {uint8_t(n * 3), uint8_t(n * 5), uint8_t(n * 11), a};
+        std::memcpy(px.straightAt(row, col), v, sizeof v);
+      }
+    }
+  return std::move(*canvas);
+}
+
+// The canvas's storage, straight bytes and exact-area values.
+std::vector<uint8_t> storage(platform::Canvas& canvas) {
+  const platform::CanvasPixels px = platform::canvasPixels(canvas);
+  std::vector<uint8_t> out(px.straight, px.straight + size_t(px.size) * px.size * 4);
+  const size_t exact = size_t(px.right - px.left) * (px.bottom - px.top) * 8;
+  const auto* e = reinterpret_cast<const uint8_t*>(px.exact);
+  out.insert(out.end(), e, e + exact);
+  return out;
+}
+
+TEST(Canvas, RowsCompositeAsPixelByPixelOverWhatIsDrawn) {
+  // A source that skips some pixels and gives opaque, translucent and clear ones otherwise.
+  const auto source = [](int row, int i, platform::Pixel4& src) {
+    const int n = row * 7 + i;
+    if (n % 9 == 4) return false;
+    const float a = n % 5 == 0 ? 1.f : n % 5 == 1 ? 0.f : float(n % 13) / 13;
+    src = platform::Pixel4{a * 0.25f, a * 0.5f, a, a};
+    return true;
+  };
+  platform::Canvas rows = drawnOnCanvas(), pixels = drawnOnCanvas();
+  const platform::CanvasPixels rp = platform::canvasPixels(rows);
+  const platform::CanvasPixels pp = platform::canvasPixels(pixels);
+  for (int row = 0; row < 41; ++row) {
+    platform::compositeRow(rp, row, 1, 40,
+                           [&](int i, platform::Pixel4& src) { return source(row, i, src); });
+    for (int i = 1; i < 40; ++i) {
+      platform::Pixel4 src;
+      if (!source(row, i, src)) continue;
+      const bool exact = row >= pp.top && row < pp.bottom && i >= pp.left && i < pp.right;
+      if (exact)
+        platform::compositeExact(pp.exactAt(row, i), src);
+      else
+        platform::compositeStraight(pp.straightAt(row, i), src);
+    }
+  }
+  EXPECT_TRUE(storage(rows) == storage(pixels));
+
+  // A picture at its own size, with clear and translucent pixels, onto the same.
+  platform::Canvas picture = drawnOnCanvas(), reference = drawnOnCanvas();
+  const platform::CanvasPixels qp = platform::canvasPixels(picture);
+  const platform::CanvasPixels fp = platform::canvasPixels(reference);
+  std::vector<uint8_t> bytes(41 * 4);
+  for (int row = 0; row < 41; ++row) {
+    for (size_t b = 0; b < bytes.size(); ++b)
+      bytes[b] = uint8_t(b % 4 == 3 ? (row + b) % 5 * 60 : row * 31 + b * 7);
+    platform::drawStraightRow(qp, row, 0, 41, bytes.data());
+    for (int i = 0; i < 41; ++i) {
+      platform::U8x4 v;
+      std::memcpy(&v, &bytes[4 * i], sizeof v);
+      uint8_t* s = fp.straightAt(row, i);
+      uint32_t below;
+      std::memcpy(&below, s, sizeof below);
+      if (row >= fp.top && row < fp.bottom && i >= fp.left && i < fp.right)
+        platform::compositeExact(fp.exactAt(row, i), platform::premultipliedFromStraight(v));
+      else if (below != 0)
+        platform::compositeStraight(s, platform::premultipliedFromStraight(v));
+      else if (v[3] != 0)
+        std::memcpy(s, &v, sizeof v);
+    }
+  }
+  EXPECT_TRUE(storage(picture) == storage(reference));
+}
+
 // Half-transparent stripes and an opaque corner, so every compositing case is drawn.
 uint32_t base(int x, int y, int, int) {
   const uint32_t alpha = x < 40 && y < 40 ? 255 : (x / 7 + y / 5) % 3 == 0 ? 0 : 60 + (x * 3) % 190;

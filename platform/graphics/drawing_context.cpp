@@ -68,9 +68,11 @@ void DrawingContext::fillOval(Rect rect) {
       src = color * c;
       return c > 0;
     };
-    // Where every sub-row covers the pixel whole its coverage is 1: an opaque colour replaces
-    // those pixels, all with one value. No sub-row starts or ends strictly inside that stretch,
-    // so the running sum past it is the sum up to it and at its first pixel.
+    // Where all sixteen sub-rows cover the pixels whole, the running sum is 16 sixteenths: sums
+    // of sixteenths are exact in float, so the coverage there is exactly 1, and a colour of
+    // alpha 1 or more gives every such pixel one stored value. No sub-row starts or ends
+    // strictly inside that stretch, so the running sum past it is the sum before it plus its
+    // first entry.
     if (wholeRows == kOvalSubRows && allFrom < allTo && color[3] >= 1) {
       compositeRow(px, j, iLeft, allFrom, source);
       run += whole[allFrom - iLeft];
