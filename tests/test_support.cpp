@@ -17,6 +17,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/graphics/canvas_pixels.h"
+
 extern char** environ;
 
 namespace testing_support {
@@ -276,5 +278,13 @@ std::vector<uint8_t> libpngReadRgba(std::span<const uint8_t> file) {
 std::string badgewrightBinary() { return BADGEWRIGHT_BIN; }
 std::string iconutilBinary() { return ICONUTIL_BIN; }
 std::string sourceDir() { return SOURCE_DIR; }
+
+std::vector<uint8_t> canvasStorage(platform::Canvas& canvas) {
+  const platform::CanvasPixels px = platform::canvasPixels(canvas);
+  std::vector<uint8_t> out(px.straight, px.straight + size_t(px.size) * px.size * 4);
+  const auto* exact = reinterpret_cast<const uint8_t*>(px.exact);
+  out.insert(out.end(), exact, exact + size_t(px.right - px.left) * (px.bottom - px.top) * 8);
+  return out;
+}
 
 }  // namespace testing_support

@@ -102,4 +102,7 @@ std::string badgewrightBinary();
 std::string iconutilBinary();
 std::string sourceDir();
 
+// A canvas's whole storage: its straight bytes, then its exact area's 16-bit values.
+std::vector<uint8_t> canvasStorage(platform::Canvas& canvas);
+
 }  // namespace testing_support

@@ -96,8 +96,8 @@ bool unfilter(uint8_t type, const uint8_t* in, uint8_t* out, const uint8_t* prev
       std::memmove(out, in, n);
       return true;
     case 1:
-      for (size_t i = 0; i < n; ++i)
-        out[i] = static_cast<uint8_t>(in[i] + (i >= bpp ? out[i - bpp] : 0));
+      for (size_t i = 0; i < bpp; ++i) out[i] = in[i];
+      for (size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + out[i - bpp]);
       return true;
     case 2: {
       // Up has no dependence along the row: sixteen bytes a step.
@@ -113,13 +113,14 @@ bool unfilter(uint8_t type, const uint8_t* in, uint8_t* out, const uint8_t* prev
       return true;
     }
     case 3:
-      for (size_t i = 0; i < n; ++i)
-        out[i] = static_cast<uint8_t>(in[i] + (((i >= bpp ? out[i - bpp] : 0) + prev[i]) >> 1));
+      for (size_t i = 0; i < bpp; ++i) out[i] = static_cast<uint8_t>(in[i] + (prev[i] >> 1));
+      for (size_t i = bpp; i < n; ++i)
+        out[i] = static_cast<uint8_t>(in[i] + ((out[i - bpp] + prev[i]) >> 1));
       return true;
     case 4:
-      for (size_t i = 0; i < n; ++i)
-        out[i] = static_cast<uint8_t>(
-            in[i] + (i >= bpp ? paeth(out[i - bpp], prev[i], prev[i - bpp]) : prev[i]));
+      for (size_t i = 0; i < bpp; ++i) out[i] = static_cast<uint8_t>(in[i] + prev[i]);
+      for (size_t i = bpp; i < n; ++i)
+        out[i] = static_cast<uint8_t>(in[i] + paeth(out[i - bpp], prev[i], prev[i - bpp]));
       return true;
     default:
       return false;

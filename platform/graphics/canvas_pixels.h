@@ -30,6 +30,16 @@ struct CanvasPixels {
   uint16_t* exactAt(int row, int col) const {
     return exact + (static_cast<size_t>(row - top) * (right - left) + (col - left)) * 4;
   }
+  // The pixels [a, b) of [begin, end) in storage row `row` that lie in the exact area; the rest
+  // of [begin, end) is straight.
+  struct Span {
+    int a, b;
+  };
+  Span exactSpan(int row, int begin, int end) const {
+    const bool inRows = row >= top && row < bottom;
+    const int a = inRows ? std::clamp(left, begin, end) : end;
+    return {a, inRows ? std::clamp(right, a, end) : end};
+  }
 };
 CanvasPixels canvasPixels(Canvas& canvas);
 
@@ -46,6 +56,13 @@ inline Pixel4 premultipliedFromStraight(U8x4 bytes) {
   Pixel4 alpha = __builtin_shufflevector(straight, straight, 3, 3, 3, 3);
   alpha[3] = 1;
   return straight * alpha;
+}
+
+// premultipliedFromStraight of the pixel whose four bytes are at in.
+inline Pixel4 premultipliedFromStraightAt(const uint8_t* in) {
+  U8x4 v;
+  std::memcpy(&v, in, sizeof v);
+  return premultipliedFromStraight(v);
 }
 
 // premultipliedFromStraight of n pixels, 4n bytes at in.
@@ -91,6 +108,10 @@ void straightFromQuantizedRow(const uint16_t* in, int n, uint8_t* out);
 
 // quantized(premultipliedFromStraight()) of n pixels, 4n bytes at in: what compositing them onto
 // transparent exact-area pixels stores.
+inline void quantizedFromStraightPixel(const uint8_t* in, uint16_t* out) {
+  const U16x4 q = quantized(premultipliedFromStraightAt(in));
+  std::memcpy(out, &q, sizeof q);
+}
 void quantizedFromStraightRow(const uint8_t* in, int n, uint16_t* out);
 
 // Source-over of a premultiplied pixel onto an exact-area pixel. An opaque source replaces the
@@ -148,9 +169,7 @@ void compositeStraightSpan(uint8_t* s, int from, int to, Source& source) {
 // calls may come before those pixels are composited, so it must not read the canvas.
 template <class Source>
 void compositeRow(const CanvasPixels& px, int row, int begin, int end, Source&& source) {
-  const bool inRows = row >= px.top && row < px.bottom;
-  const int a = inRows ? std::clamp(px.left, begin, end) : end;
-  const int b = inRows ? std::clamp(px.right, a, end) : end;
+  const auto [a, b] = px.exactSpan(row, begin, end);
   compositeStraightSpan(px.straightAt(row, begin), begin, a, source);
   uint16_t* e = a < b ? px.exactAt(row, a) : nullptr;
   Pixel4 src;
@@ -166,9 +185,7 @@ inline void fillOpaqueRow(const CanvasPixels& px, int row, int begin, int end, P
   const U16x4 exact = quantized(color);
   // As compositeStraight: an alpha past 1 can wrap to 0 in 16 bits, which is transparent.
   const U8x4 straight = exact[3] == 0 ? U8x4{0, 0, 0, 0} : straightFromQuantized(exact);
-  const bool inRows = row >= px.top && row < px.bottom;
-  const int a = inRows ? std::clamp(px.left, begin, end) : end;
-  const int b = inRows ? std::clamp(px.right, a, end) : end;
+  const auto [a, b] = px.exactSpan(row, begin, end);
   const auto straightPart = [&](int from, int to) {
     uint8_t* s = px.straightAt(row, from);
     for (int i = from; i < to; ++i, s += 4) std::memcpy(s, &straight, sizeof straight);
@@ -221,9 +238,7 @@ inline void drawStraightRow(const CanvasPixels& px, int row, int begin, int end,
     }
     for (; i < to; ++i, s += 4) onePixel(s, i);
   };
-  const bool inRows = row >= px.top && row < px.bottom;
-  const int a = inRows ? std::clamp(px.left, begin, end) : end;
-  const int b = inRows ? std::clamp(px.right, a, end) : end;
+  const auto [a, b] = px.exactSpan(row, begin, end);
   straightPart(begin, a);
   // Onto transparent exact pixels, compositing stores the quantized source.
   uint16_t* e = a < b ? px.exactAt(row, a) : nullptr;

@@ -6,20 +6,11 @@
 namespace platform {
 
 void premultipliedFromStraightRow(const uint8_t* in, int n, Pixel4* out) {
-  for (int i = 0; i < n; ++i, in += 4) {
-    U8x4 v;
-    std::memcpy(&v, in, sizeof v);
-    out[i] = premultipliedFromStraight(v);
-  }
+  for (int i = 0; i < n; ++i, in += 4) out[i] = premultipliedFromStraightAt(in);
 }
 
 void quantizedFromStraightRow(const uint8_t* in, int n, uint16_t* out) {
-  for (int i = 0; i < n; ++i, in += 4, out += 4) {
-    U8x4 v;
-    std::memcpy(&v, in, sizeof v);
-    const U16x4 q = quantized(premultipliedFromStraight(v));
-    std::memcpy(out, &q, sizeof q);
-  }
+  for (int i = 0; i < n; ++i, in += 4, out += 4) quantizedFromStraightPixel(in, out);
 }
 
 void storeStraight4(uint8_t* p, const Pixel4 src[4]) {

@@ -70,11 +70,7 @@ void premultipliedFromStraightRow(const uint8_t* in, int n, Pixel4* out) {
     convert(_mm_unpacklo_epi16(hi, zero), out + 2);
     convert(_mm_unpackhi_epi16(hi, zero), out + 3);
   }
-  for (; i < n; ++i, in += 4, ++out) {
-    U8x4 v;
-    std::memcpy(&v, in, sizeof v);
-    *out = premultipliedFromStraight(v);
-  }
+  for (; i < n; ++i, in += 4, ++out) *out = premultipliedFromStraightAt(in);
 }
 
 void quantizedFromStraightRow(const uint8_t* in, int n, uint16_t* out) {
@@ -95,12 +91,7 @@ void quantizedFromStraightRow(const uint8_t* in, int n, uint16_t* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
                      _mm_packs_epi32(quantize(p[2]), quantize(p[3])));
   }
-  for (; i < n; ++i, in += 4, out += 4) {
-    U8x4 v;
-    std::memcpy(&v, in, sizeof v);
-    const U16x4 q = quantized(premultipliedFromStraight(v));
-    std::memcpy(out, &q, sizeof q);
-  }
+  for (; i < n; ++i, in += 4, out += 4) quantizedFromStraightPixel(in, out);
 }
 
 void storeStraight4(uint8_t* p, const Pixel4 src[4]) {

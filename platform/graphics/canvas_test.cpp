@@ -109,16 +109,6 @@ platform::Canvas drawnOnCanvas() {
   return std::move(*canvas);
 }
 
-// The canvas's storage, straight bytes and exact-area values.
-std::vector<uint8_t> storage(platform::Canvas& canvas) {
-  const platform::CanvasPixels px = platform::canvasPixels(canvas);
-  std::vector<uint8_t> out(px.straight, px.straight + size_t(px.size) * px.size * 4);
-  const size_t exact = size_t(px.right - px.left) * (px.bottom - px.top) * 8;
-  const auto* e = reinterpret_cast<const uint8_t*>(px.exact);
-  out.insert(out.end(), e, e + exact);
-  return out;
-}
-
 TEST(Canvas, RowsCompositeAsPixelByPixelOverWhatIsDrawn) {
   // A source that skips some pixels and gives opaque, translucent and clear ones otherwise.
   const auto source = [](int row, int i, platform::Pixel4& src) {
@@ -144,7 +134,7 @@ TEST(Canvas, RowsCompositeAsPixelByPixelOverWhatIsDrawn) {
         platform::compositeStraight(pp.straightAt(row, i), src);
     }
   }
-  EXPECT_TRUE(storage(rows) == storage(pixels));
+  EXPECT_TRUE(testing_support::canvasStorage(rows) == testing_support::canvasStorage(pixels));
 
   // A picture at its own size, with clear and translucent pixels, onto the same.
   platform::Canvas picture = drawnOnCanvas(), reference = drawnOnCanvas();
@@ -169,7 +159,7 @@ TEST(Canvas, RowsCompositeAsPixelByPixelOverWhatIsDrawn) {
         std::memcpy(s, &v, sizeof v);
     }
   }
-  EXPECT_TRUE(storage(picture) == storage(reference));
+  EXPECT_TRUE(testing_support::canvasStorage(picture) == testing_support::canvasStorage(reference));
 }
 
 // Half-transparent stripes and an opaque corner, so every compositing case is drawn.

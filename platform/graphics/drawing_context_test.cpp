@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/canvas_pixels.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -53,14 +54,6 @@ platform::Canvas drawnOn(int size, Rect exact) {
   return std::move(*canvas);
 }
 
-std::vector<uint8_t> storage(platform::Canvas& canvas) {
-  const platform::CanvasPixels px = platform::canvasPixels(canvas);
-  std::vector<uint8_t> out(px.straight, px.straight + size_t(px.size) * px.size * 4);
-  const auto* e = reinterpret_cast<const uint8_t*>(px.exact);
-  out.insert(out.end(), e, e + size_t(px.right - px.left) * (px.bottom - px.top) * 8);
-  return out;
-}
-
 TEST(FillOval, EveryPixelAsItsOwnCoverageGives) {
   const Rect ovals[] = {
       {10.3, 7.7, 40.9, 44.2},   // fractional edges, well inside
@@ -94,7 +87,8 @@ TEST(FillOval, EveryPixelAsItsOwnCoverageGives) {
             else
               platform::compositeStraight(px.straightAt(row, col), premultiplied * c);
           }
-        EXPECT_TRUE(storage(filled) == storage(expected));
+        EXPECT_TRUE(testing_support::canvasStorage(filled) ==
+                    testing_support::canvasStorage(expected));
       }
 }
 
