@@ -99,8 +99,9 @@ std::string badgeAssetName(const std::vector<std::string>& taken) {
     lowered.push_back(std::move(name));
   }
   for (int n = 1;; ++n) {
-    const std::string name =
-        "badgewright-badge" + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".png";
+    std::string name = "badgewright-badge";
+    if (n > 1) name.append("-").append(std::to_string(n));
+    name.append(".png");
     if (std::find(lowered.begin(), lowered.end(), name) == lowered.end()) return name;
   }
 }

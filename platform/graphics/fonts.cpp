@@ -75,7 +75,8 @@ FontFace* Fonts::faceFor(std::u32string_view cps, bool emoji) {
 }
 
 FontFace* Fonts::load(const char* file, int index) {
-  const std::string key = file + ("#" + std::to_string(index));
+  std::string key = file;
+  key.append("#").append(std::to_string(index));
   auto it = byFile_.find(key);
   if (it == byFile_.end()) {
     FT_Face face = nullptr;
