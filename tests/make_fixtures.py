@@ -92,6 +92,13 @@ def hostile(out):
         "jpeg-huge-progressive-junk.jpg": with_sof(
             encoded(Image.new("RGB", (16, 16)), "JPEG", progressive=True), 16384, 16384, 100_000),
     }
+    # Metadata chunks declaring 2 GB in a file of under a hundred bytes, before the image data;
+    # 16-bit grey and alpha, which libpng reads.
+    header = struct.pack(">IIBBBBB", 16, 16, 16, 4, 0, 0, 0)
+    for kind in (b"tEXt", b"zTXt", b"iTXt", b"sPLT", b"pCAL", b"sCAL"):
+        files[f"png-{kind.decode()}-2gb.png"] = (
+            b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + struct.pack(">I", 0x7FFFFF00) +
+            kind + b"Title\0" + bytes(64))
     gif = bytearray(encoded(Image.new("P", (16, 16)), "GIF"))
     gif[6:10] = struct.pack("<HH", 16384, 16384)
     files["gif-huge-screen.gif"] = bytes(gif)

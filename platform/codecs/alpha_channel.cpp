@@ -1,13 +1,10 @@
 #include <cstring>
 
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/png_chunks.h"
 
 namespace platform {
 namespace {
-
-uint32_t readU32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 // Colour types 4 and 6 hold alpha samples; the others have transparency only through tRNS,
 // which must come before the first IDAT chunk.

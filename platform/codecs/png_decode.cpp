@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/png_chunks.h"
 #include "platform/codecs/png_decode_fast.h"
 #include "platform/os/handle.h"
 
@@ -59,6 +60,21 @@ bool readPng(png_structp png, png_infop info, size_t fileBytes, PngState* out) {
   return true;
 }
 
+// libpng zeroes a buffer of the declared length of a text, sPLT, pCAL or sCAL chunk before it
+// reads the chunk, however short the file: a few hundred bytes declaring a 2 GB chunk cost 2 GB.
+// libpng reads every chunk before the image data whole, so a file where one of them runs past the
+// end fails to decode anyway; it is refused here before anything is allocated.
+bool chunksBeforeImageDataFit(std::span<const uint8_t> bytes) {
+  for (size_t at = 8; bytes.size() - at >= 8;) {
+    if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return true;
+    // The chunk: its length, type, data and checksum.
+    const uint32_t length = readU32(bytes.data() + at);
+    if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) return false;
+    at += 12 + size_t(length);
+  }
+  return false;
+}
+
 // libpng's read state: the read struct and its info struct, destroyed together.
 struct PngRead {
   png_structp png = nullptr;
@@ -72,7 +88,7 @@ std::optional<RasterImage> decodePng(std::span<const uint8_t> bytes) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return std::nullopt;
   FastPng fast = tryDecodePngFast(bytes);
   if (fast.outcome == FastPng::kDecoded) return std::move(fast.image);
-  if (fast.outcome == FastPng::kBroken) return std::nullopt;
+  if (fast.outcome == FastPng::kBroken || !chunksBeforeImageDataFit(bytes)) return std::nullopt;
   PngRead read;
   const Handle<PngRead, destroyPngRead> owner(&read);
   read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quietWarning);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/codecs/limits.h"
+#include "platform/codecs/png_chunks.h"
 #include "platform/os/handle.h"
 
 namespace platform {
@@ -17,10 +18,6 @@ namespace {
 
 constexpr size_t kMaxDeflateRatio = 1032;
 constexpr size_t kPlausibleRatio = 64;
-
-uint32_t readU32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 using Decompressor = Handle<libdeflate_decompressor, libdeflate_free_decompressor>;
 
