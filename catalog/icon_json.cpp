@@ -194,12 +194,16 @@ Result<RebadgedJson> rebadgeIconJson(std::string_view text, const std::string& a
     return out;
   }
   // Each removed element takes the separator after it, or, after the last kept one, the one
-  // before it; so removing what an insertion added gives the text as it was.
+  // before it; with none kept, the space before the closing bracket stays. So removing what an
+  // insertion added gives the text as it was.
   std::optional<size_t> lastKept;
   for (size_t i = 0; i < elements.size(); ++i)
     if (!ours[i]) lastKept = i;
   std::string interior;
-  if (lastKept) {
+  if (!lastKept) {
+    const size_t from = elements.empty() ? open + 1 : elements.back().end;
+    interior = text.substr(from, close - from);
+  } else {
     size_t at = open + 1;
     for (size_t i = 0; i < *lastKept; ++i) {
       if (!ours[i]) continue;
@@ -209,11 +213,11 @@ Result<RebadgedJson> rebadgeIconJson(std::string_view text, const std::string& a
     interior.append(text.substr(at, elements[*lastKept].end - at));
     interior.append(text.substr(elements.back().end, close - elements.back().end));
   }
-  // The new group goes before the first kept one with the same space before it, so that the
-  // removal above takes it out again exactly.
+  // The new group goes before the first kept one with the same space before it, or into a list
+  // of none before the space that stays, so that the removal above takes it out again exactly.
   if (!assetName.empty()) {
     const std::string lead = lastKept ? interior.substr(0, interior.find('{')) : "\n    ";
-    interior.insert(0, lead + badgeGroup(assetName) + (lastKept ? "," : "\n  "));
+    interior.insert(0, lead + badgeGroup(assetName) + (lastKept ? "," : ""));
   }
   out.text.append(text.substr(0, open + 1));
   out.text.append(interior);

@@ -114,12 +114,14 @@ TEST(RebadgeIconJson, BadgeGroupsAnywhereInTheListAreRemoved) {
        "[ {\"a\":1}, " + badge + ",\n {\"b\":2} ]",
        "[ {\"a\":1}, {\"b\":2} ]",
        {"old.png", "old2.png"}},
-      {"the only one", "[ " + badge + " ]", "[]", {"old.png", "old2.png"}},
+      {"the only one", "[ " + badge + " ]", "[ ]", {"old.png", "old2.png"}},
       {"two of them",
        "[" + badge + "," + badge + ",{\"a\":1}," + badge + "]",
        "[{\"a\":1}]",
        {"old.png", "old2.png"}},
       {"an empty list", "[ ]", "[ ]", {}},
+      {"an empty list, on lines of its own", "[\n  ]", "[\n  ]", {}},
+      {"an empty list, no space", "[]", "[]", {}},
       {"none of ours", "[{\"name\":\"badgewright\"}]", "[{\"name\":\"badgewright\"}]", {}},
   };
   for (const auto& c : cases) {
@@ -132,6 +134,10 @@ TEST(RebadgeIconJson, BadgeGroupsAnywhereInTheListAreRemoved) {
     const auto parsed = nlohmann::json::parse(inserted.value().text);
     EXPECT_EQ(parsed["groups"][0]["layers"][0]["image-name"], "n.png") << c.name;
     EXPECT_EQ(parsed["groups"].size(), nlohmann::json::parse(c.after).size() + 1) << c.name;
+    // Taking the new group out again leaves what removing the old ones alone leaves.
+    const auto undone = catalog::rebadgeIconJson(inserted.value().text, "");
+    ASSERT_TRUE(undone.ok()) << c.name;
+    EXPECT_EQ(undone.value().text, "{\"groups\":" + c.after + "}") << c.name;
   }
 }
 
