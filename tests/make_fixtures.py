@@ -92,7 +92,7 @@ def hostile(out):
         "jpeg-huge-progressive-junk.jpg": with_sof(
             encoded(Image.new("RGB", (16, 16)), "JPEG", progressive=True), 16384, 16384, 100_000),
     }
-    # Metadata chunks declaring 2 GB in a file of under a hundred bytes, before the image data;
+    # Metadata chunks declaring 2 GB in a file of about a hundred bytes, before the image data;
     # 16-bit grey and alpha, which libpng reads.
     header = struct.pack(">IIBBBBB", 16, 16, 16, 4, 0, 0, 0)
     for kind in (b"tEXt", b"zTXt", b"iTXt", b"sPLT", b"pCAL", b"sCAL"):

@@ -61,9 +61,11 @@ bool readPng(png_structp png, png_infop info, size_t fileBytes, PngState* out) {
 }
 
 // libpng zeroes a buffer of the declared length of a text, sPLT, pCAL or sCAL chunk before it
-// reads the chunk, however short the file: a few hundred bytes declaring a 2 GB chunk cost 2 GB.
-// libpng reads every chunk before the image data whole, so a file where one of them runs past the
-// end fails to decode anyway; it is refused here before anything is allocated.
+// reads the chunk, however short the file, and its own size limit there is only a warning: a few
+// hundred bytes declaring a 2 GB chunk cost 2 GB. A chunk before the image data that runs past the
+// end of the file makes the file broken: libpng fails on it once it has read the chunk, or, where
+// the buffer cannot be had, skips a tEXt chunk unread and reads on from inside it. Such a file is
+// refused here, before anything is allocated.
 bool chunksBeforeImageDataFit(std::span<const uint8_t> bytes) {
   for (size_t at = 8; bytes.size() - at >= 8;) {
     if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return true;
