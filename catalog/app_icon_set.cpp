@@ -27,7 +27,9 @@ std::optional<IconError> findSets(const std::string& directory, std::vector<std:
   return std::nullopt;
 }
 
-Result<std::string> setDirectory(const std::string& path) {
+}  // namespace
+
+Result<std::string> findAppIconSet(const std::string& path) {
   const std::string directory = platform::withoutTrailingSlashes(path);
   if (platform::itemKind(directory, true) != platform::ItemKind::kDirectory)
     return notFound("not a folder: " + path);
@@ -43,8 +45,6 @@ Result<std::string> setDirectory(const std::string& path) {
   return notFound("no single icon set in " + path);
 }
 
-}  // namespace
-
 bool hasSuffix(const std::string& name, const std::string& suffix) {
   if (name.size() < suffix.size()) return false;
   const size_t start = name.size() - suffix.size();
@@ -57,7 +57,7 @@ bool hasSuffix(const std::string& name, const std::string& suffix) {
 }
 
 Result<AppIconSet> readAppIconSet(const std::string& path) {
-  Result<std::string> directory = setDirectory(path);
+  Result<std::string> directory = findAppIconSet(path);
   if (!directory.ok()) return directory.error();
   AppIconSet set{directory.value(), {}, {}};
   Result<std::vector<uint8_t>> contents =

@@ -27,6 +27,12 @@ struct AppIconSet {
   std::vector<SetFile> files;     // each referenced file once, in order of reference
 };
 
+// The .appiconset folder path stands for: path itself (without trailing slashes) when it is a
+// folder not named .xcassets; for an .xcassets folder (named so, in any case), the one
+// .appiconset at any depth in it, or else the one named AppIcon.appiconset. An error when there is
+// no such folder.
+Result<std::string> findAppIconSet(const std::string& path);
+
 // Reads the set at path: an .appiconset folder, or an .xcassets folder (named so, in any case)
 // holding exactly one .appiconset at any depth, or else exactly one named AppIcon.appiconset.
 // Every referenced file is read (at most kLimits.maxInputBytes together) and decoded once for

@@ -12,13 +12,16 @@ namespace {
 std::optional<IconError> build(const IconBundle& source,
                                const std::optional<platform::RasterImage>& badge,
                                const std::string& built) {
-  // The old badge's pictures no longer count as taken: a new one may reuse the name.
+  // The old badge's pictures no longer count as taken, unless another layer still shows one.
   const Result<RebadgedJson> probe = rebadgeIconJson(source.iconJson, "");
   if (!probe.ok()) return probe.error();
+  const auto shown = [&](const std::string& asset) {
+    return probe.value().text.find('"' + asset + '"') != std::string::npos;
+  };
+  const std::vector<std::string>& removed = probe.value().removedAssets;
   std::vector<std::string> kept;
   for (const std::string& asset : source.assets)
-    if (std::find(probe.value().removedAssets.begin(), probe.value().removedAssets.end(), asset) ==
-        probe.value().removedAssets.end())
+    if (std::find(removed.begin(), removed.end(), asset) == removed.end() || shown(asset))
       kept.push_back(asset);
   const std::string assetName = badge ? badgeAssetName(kept) : "";
   const Result<RebadgedJson> rebadged = rebadgeIconJson(source.iconJson, assetName);
@@ -35,13 +38,22 @@ std::optional<IconError> build(const IconBundle& source,
       return error;
   }
   const std::string assets = platform::joinPath(built, "Assets");
-  for (const std::string& asset : rebadged.value().removedAssets) {
-    // A picture another layer still shows stays.
-    if (json.find('"' + asset + '"') != std::string::npos) continue;
-    if (std::find(source.assets.begin(), source.assets.end(), asset) == source.assets.end())
-      continue;
+  std::vector<std::string> unused;
+  for (const std::string& asset : rebadged.value().removedAssets)
+    if (!shown(asset) &&
+        std::find(source.assets.begin(), source.assets.end(), asset) != source.assets.end())
+      unused.push_back(asset);
+  // Assets/ was copied as it is; what is ours to change in it must be in a real folder, never
+  // behind a link into another place.
+  const platform::ItemKind assetsKind = platform::itemKind(assets, false);
+  if ((badge || !unused.empty()) && assetsKind != platform::ItemKind::kDirectory &&
+      assetsKind != platform::ItemKind::kMissing)
+    return IconError{"catalog", 4,
+                     "Assets in " + source.directory +
+                         " is not a folder (a link is not followed): the badge goes only into a "
+                         "real folder"};
+  for (const std::string& asset : unused)
     if (auto error = platform::removeItem(platform::joinPath(assets, asset))) return error;
-  }
   if (badge) {
     if (auto error = platform::makeDirectory(assets)) return error;
     // One pixel per point: the layer is drawn at its natural size over the 1024-point canvas.
@@ -60,7 +72,9 @@ std::optional<IconError> build(const IconBundle& source,
 std::optional<IconError> buildAndInstall(const IconBundle& source,
                                          const std::optional<platform::RasterImage>& badge,
                                          const std::string& outputPath) {
-  const std::string target = platform::withoutTrailingSlashes(platform::absolutePath(outputPath));
+  Result<std::string> found = platform::outputTarget(outputPath, platform::ItemKind::kDirectory);
+  if (!found.ok()) return found.error();
+  const std::string& target = found.value();
   Result<std::string> built = platform::makeDirectoryBeside(target);
   if (!built.ok()) return built.error();
   const platform::RemovalGuard guard(built.value());

@@ -8,8 +8,7 @@
 namespace catalog {
 namespace {
 
-std::optional<IconError> build(const AppIconSet& source,
-                               const std::vector<RedrawnPicture>& pictures,
+std::optional<IconError> build(const AppIconSet& source, const DrawPicture& draw,
                                const std::string& built) {
   // Each file written keeps the permission bits of the one it replaces.
   const auto sourceBits = [&](const std::string& name) {
@@ -18,25 +17,35 @@ std::optional<IconError> build(const AppIconSet& source,
   if (auto error = platform::writeFileDurably(platform::joinPath(built, "Contents.json"),
                                               source.contents, sourceBits("Contents.json")))
     return error;
-  for (const RedrawnPicture& picture : pictures) {
-    // One pixel per point, as in the icon-set writer: Xcode goes by the pixel size.
-    const std::optional<std::vector<uint8_t>> png =
-        picture.opaque
-            ? platform::encodePngOpaque(picture.image, picture.image.width(),
-                                        picture.image.height())
-            : platform::encodePng(picture.image, picture.image.width(), picture.image.height());
-    if (!png) return IconError{"catalog", 3, "PNG encode failed: " + picture.fileName};
-    if (auto error = platform::writeFileDurably(platform::joinPath(built, picture.fileName), *png,
-                                                sourceBits(picture.fileName)))
-      return error;
+  const std::vector<SetFile>& files = source.files;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const SetFile& file = files[i];
+    const std::string path = platform::joinPath(built, file.name);
+    std::optional<std::vector<uint8_t>> png;
+    for (size_t j = 0; j < i && !png; ++j) {
+      if (*files[j].bytes != *file.bytes) continue;
+      Result<std::vector<uint8_t>> same = platform::readFile(
+          platform::joinPath(built, files[j].name), platform::kLimits.maxInputBytes);
+      if (!same.ok()) return same.error();
+      png = std::move(same.value());
+    }
+    if (!png) {
+      Result<platform::RasterImage> image = draw(file);
+      if (!image.ok()) return image.error();
+      const platform::RasterImage& picture = image.value();
+      // One pixel per point, as in the icon-set writer: Xcode goes by the pixel size.
+      png = file.alpha ? platform::encodePng(picture, picture.width(), picture.height())
+                       : platform::encodePngOpaque(picture, picture.width(), picture.height());
+      if (!png) return IconError{"catalog", 3, "PNG encode failed: " + file.name};
+    }
+    if (auto error = platform::writeFileDurably(path, *png, sourceBits(file.name))) return error;
   }
   Result<std::vector<std::string>> names = platform::listDirectory(source.directory);
   if (!names.ok()) return names.error();
   for (const std::string& name : names.value()) {
-    const bool redrawn = name == "Contents.json" || std::any_of(pictures.begin(), pictures.end(),
-                                                                [&](const RedrawnPicture& picture) {
-                                                                  return picture.fileName == name;
-                                                                });
+    const bool redrawn =
+        name == "Contents.json" ||
+        std::any_of(files.begin(), files.end(), [&](const SetFile& f) { return f.name == name; });
     if (redrawn) continue;
     // An output inside the source folder puts the folder being built there too.
     if (auto error = platform::copyItem(platform::joinPath(source.directory, name),
@@ -46,25 +55,25 @@ std::optional<IconError> build(const AppIconSet& source,
   return std::nullopt;
 }
 
-std::optional<IconError> buildAndInstall(const AppIconSet& source,
-                                         const std::vector<RedrawnPicture>& pictures,
+std::optional<IconError> buildAndInstall(const AppIconSet& source, const DrawPicture& draw,
                                          const std::string& outputPath) {
-  const std::string target = platform::withoutTrailingSlashes(platform::absolutePath(outputPath));
+  Result<std::string> found = platform::outputTarget(outputPath, platform::ItemKind::kDirectory);
+  if (!found.ok()) return found.error();
+  const std::string& target = found.value();
   Result<std::string> built = platform::makeDirectoryBeside(target);
   if (!built.ok()) return built.error();
   const platform::RemovalGuard guard(built.value());
-  if (auto error = build(source, pictures, built.value())) return error;
+  if (auto error = build(source, draw, built.value())) return error;
   return platform::installDirectory(built.value(), target,
                                     platform::permissionBits(source.directory));
 }
 
 }  // namespace
 
-std::optional<IconError> writeBadgedSet(const AppIconSet& source,
-                                        const std::vector<RedrawnPicture>& pictures,
+std::optional<IconError> writeBadgedSet(const AppIconSet& source, const DrawPicture& draw,
                                         const std::string& outputPath) {
   try {
-    return buildAndInstall(source, pictures, outputPath);
+    return buildAndInstall(source, draw, outputPath);
   } catch (const std::bad_alloc&) {
     return IconError{"catalog", 3, "not enough memory"};
   }

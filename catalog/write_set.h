@@ -1,5 +1,6 @@
 #pragma once
 // Writes a badged copy of an icon set.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,22 +10,21 @@
 
 namespace catalog {
 
-// A new picture for one file of the set.
-struct RedrawnPicture {
-  std::string fileName;
-  platform::RasterImage image;
-  bool opaque;  // written without an alpha channel
-};
+// The badged picture for one referenced file of the set, at the file's own pixel size; an
+// error stops the writing and is returned unchanged.
+using DrawPicture = std::function<Result<platform::RasterImage>(const SetFile& file)>;
 
 // Builds the set at outputPath beside it: the source's Contents.json byte for byte, each
-// redrawn picture as a PNG under its name, and every other item of the source folder copied
-// unchanged, each file with the permission bits of the source's file of its name; then puts it
-// in place with platform::installDirectory, with the source folder's permission bits.
-// outputPath may be the source folder itself or lie inside it. On failure whatever was at
-// outputPath is as it was and nothing built is left, except for installDirectory's leftover
-// error. Nothing on success, else the first error.
-std::optional<IconError> writeBadgedSet(const AppIconSet& source,
-                                        const std::vector<RedrawnPicture>& pictures,
+// referenced file drawn by `draw` and written as a PNG under its name (without an alpha channel
+// where the source file has none), one at a time so that only one drawn picture is held at
+// once; a file of the same bytes as an earlier one gets that one's PNG without a second drawing.
+// Every other item of the source folder is copied unchanged (links as links), each file with
+// the permission bits of the source's file of its name; then the set is put in place with
+// platform::installDirectory, with the source folder's permission bits. outputPath may be the
+// source folder itself or lie inside it; a link at outputPath is written through. On failure
+// whatever was at outputPath is as it was and nothing built is left, except for
+// installDirectory's leftover error. Nothing on success, else the first error.
+std::optional<IconError> writeBadgedSet(const AppIconSet& source, const DrawPicture& draw,
                                         const std::string& outputPath);
 
 }  // namespace catalog

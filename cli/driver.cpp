@@ -8,6 +8,8 @@
 #include "iconset/write_icns.h"
 #include "input/load_base.h"
 #include "platform/codecs/codecs.h"
+#include "platform/os/folder_lock.h"
+#include "platform/os/test_seams.h"
 #include "platform/unicode/unicode.h"
 #include "render/render_icon.h"
 
@@ -36,6 +38,10 @@ Outcome written(const std::optional<IconError>& error, const std::string& what) 
   return {5, what + " write failed: " + error->description + "\n"};
 }
 
+// The domains of a set's drawing failures, told apart from the writer's own.
+constexpr std::string_view kUndecodable = "undecodable";
+constexpr std::string_view kUndrawn = "undrawn";
+
 // Every referenced file of the input's set redrawn with the badge, then the set written.
 Outcome runSet(const Pipeline& pipeline) {
   if (platform::itemKind(*args.input, true) != platform::ItemKind::kDirectory) {
@@ -46,28 +52,28 @@ Outcome runSet(const Pipeline& pipeline) {
   Result<catalog::AppIconSet> set = pipeline.loadSet(*args.input);
   if (!set.ok() || set.value().files.empty()) return unloadable();
   // Every file must be redrawn, so each must be a square picture that decodes.
-  const std::vector<catalog::SetFile>& files = set.value().files;
-  for (const catalog::SetFile& file : files)
+  for (const catalog::SetFile& file : set.value().files)
     if (!file.pixels || file.pixels->width != file.pixels->height) return unloadable();
+  platform::seams::pauseAt("loaded");
   badgeColor = colorFromHex(args.color);
   // Each file is redrawn from its own picture: it is already at the size wanted, and a set may
   // hold different artwork at one size (another platform's, or a designer's own small sizes).
-  std::vector<catalog::RedrawnPicture> pictures;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const int edge = files[i].pixels->width;
-    std::optional<platform::RasterImage> image;
-    for (size_t j = 0; j < i && !image; ++j)
-      if (*files[j].bytes == *files[i].bytes) image = pictures[j].image;
-    if (!image) {
-      std::optional<platform::RasterImage> own = platform::decodePicture(*files[i].bytes);
-      if (!own || own->width() != edge || own->height() != edge) return unloadable();
-      image = pipeline.render(platform::Image::fromPicture(std::move(*own)), edge, args.label,
-                              badgeColor);
-    }
-    if (!image) return {4, "could not render: " + files[i].name + "\n"};
-    pictures.push_back({files[i].name, std::move(*image), !files[i].alpha});
-  }
-  return written(pipeline.writeSet(set.value(), pictures, *args.output), "asset catalog");
+  const catalog::DrawPicture draw =
+      [&](const catalog::SetFile& file) -> Result<platform::RasterImage> {
+    const int edge = file.pixels->width;
+    std::optional<platform::RasterImage> own = platform::decodePicture(*file.bytes);
+    if (!own || own->width() != edge || own->height() != edge)
+      return IconError{std::string(kUndecodable), 0, file.name};
+    std::optional<platform::RasterImage> image = pipeline.render(
+        platform::Image::fromPicture(std::move(*own)), edge, args.label, badgeColor);
+    if (!image) return IconError{std::string(kUndrawn), 0, file.name};
+    return std::move(*image);
+  };
+  const std::optional<IconError> error = pipeline.writeSet(set.value(), draw, *args.output);
+  if (error && error->domain == kUndecodable) return unloadable();
+  if (error && error->domain == kUndrawn)
+    return {4, "could not render: " + error->description + "\n"};
+  return written(error, "asset catalog");
 }
 
 bool isIconBundle(const std::string& path) {
@@ -85,6 +91,7 @@ Outcome runBundle(const Pipeline& pipeline) {
   }
   Result<catalog::IconBundle> bundle = pipeline.loadBundle(*args.input);
   if (!bundle.ok()) return unloadable();
+  platform::seams::pauseAt("loaded");
   badgeColor = colorFromHex(args.color);
   std::optional<platform::RasterImage> badge;
   if (!args.label.empty()) {
@@ -98,6 +105,27 @@ Outcome runBundle(const Pipeline& pipeline) {
     if (!badge) return {4, "could not render: the badge\n"};
   }
   return written(pipeline.writeBundle(bundle.value(), badge, *args.output), "icon bundle");
+}
+
+// The folder an item at path lies in, links at the path's end followed.
+std::string folderOf(const std::string& path) {
+  const std::string absolute = platform::withoutTrailingSlashes(platform::absolutePath(path));
+  Result<std::string> resolved = platform::resolveLinks(absolute);
+  return platform::parentDirectory(resolved.ok() ? resolved.value() : absolute);
+}
+
+// Runs on one target take turns: each holds the folder it writes into, and the one holding the
+// folder it reads, from before reading until its output is in place. Holding the output's
+// folder, a run also clears the scratch of our runs that were killed there.
+platform::FolderLocks lockTargets() {
+  std::vector<std::string> folders = {folderOf(*args.output)};
+  if (platform::itemKind(*args.input, true) == platform::ItemKind::kDirectory) {
+    Result<std::string> set = catalog::findAppIconSet(*args.input);
+    folders.push_back(folderOf(set.ok() ? set.value() : *args.input));
+  }
+  platform::FolderLocks locks = platform::lockFolders(folders);
+  platform::removeStaleScratch(folders[0]);
+  return locks;
 }
 
 }  // namespace
@@ -129,6 +157,7 @@ Pipeline realPipeline() {
 
 Outcome runDriver(const Pipeline& pipeline) {
   if (!args.input || !args.output) return {2, kUsage};
+  const platform::FolderLocks locks = lockTargets();
   const OutputKind kind = outputKindFor(*args.output);
   if (kind == OutputKind::kIconBundle) return runBundle(pipeline);
   if (isIconBundle(*args.input))
@@ -137,6 +166,7 @@ Outcome runDriver(const Pipeline& pipeline) {
   if (kind == OutputKind::kAppIconSet) return runSet(pipeline);
   std::optional<platform::Image> base = pipeline.loadBase(*args.input);
   if (!base) return unloadable();
+  platform::seams::pauseAt("loaded");
   badgeColor = colorFromHex(args.color);
   rendered.clear();
   for (const SizeEntry& entry : sizes) {

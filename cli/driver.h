@@ -41,7 +41,7 @@ struct Pipeline {
   // For an output path ending in ".appiconset": the input's icon set, and its badged copy.
   std::function<Result<catalog::AppIconSet>(const std::string& path)> loadSet;
   std::function<std::optional<IconError>(const catalog::AppIconSet& source,
-                                         const std::vector<catalog::RedrawnPicture>& pictures,
+                                         const catalog::DrawPicture& draw,
                                          const std::string& outputPath)>
       writeSet;
   // For an output path ending in ".icon": the input's Icon Composer bundle, and its copy with
@@ -64,12 +64,14 @@ struct Outcome {
 enum class OutputKind { kIcns, kIconsetFolder, kAppIconSet, kIconBundle };
 OutputKind outputKindFor(const std::string& outputPath);
 
-// Runs the whole job on the parsed arguments in the global `args`. Entries that share a pixel
+// Runs the whole job on the parsed arguments in the global `args`, holding the locks that make
+// runs on one target take turns from before reading until the output is in place (runs in one
+// folder wait for each other). Entries that share a pixel
 // size get one rendered picture: the renderer depends on nothing but its arguments. An
 // ".appiconset" output redraws every referenced file of the input's set instead, each from its
-// own picture at its own pixel size (files of identical bytes once); that needs a folder as
-// input. An ".icon" output gets the badge alone, drawn at 1024 px over a transparent base, as a
-// layer; an ".icon" input is read for no other output.
+// own picture at its own pixel size, one at a time (files of identical bytes once); that needs a
+// folder as input. An ".icon" output gets the badge alone, drawn at 1024 px over a transparent
+// base, as a layer; an ".icon" input is read for no other output.
 Outcome runDriver(const Pipeline& pipeline);
 
 // The process entry: parses argv, runs, writes the message to standard error in one write.

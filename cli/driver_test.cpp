@@ -19,54 +19,57 @@ struct Fakes {
   std::optional<IconError> writeError;
   std::optional<catalog::AppIconSet> set;  // what loadSet gives; nothing: an error
   std::vector<std::string> calls;
-  std::vector<catalog::RedrawnPicture> written;
+  std::vector<std::pair<std::string, RasterImage>> drawn;  // what the set writer had drawn
   std::optional<catalog::IconBundle> bundle;  // what loadBundle gives; nothing: an error
   std::optional<RasterImage> badge;           // what writeBundle was given
 
   Pipeline pipeline() {
-    return Pipeline{
-        [this](const std::string& path) -> std::optional<Image> {
-          calls.push_back("load " + path);
-          if (!loads) return std::nullopt;
-          return Image::fromPicture(testing_support::solidPicture(4, 4, 0, 0, 0, 255));
-        },
-        [this](const Image&, int size, const std::string& label,
-               const Color&) -> std::optional<RasterImage> {
-          calls.push_back("render " + std::to_string(size) + " " + label);
-          for (int f : renderFails)
-            if (f == size) return std::nullopt;
-          return testing_support::solidPicture(size, size, 1, 2, 3, 255);
-        },
-        [this](const std::vector<RenderedEntry>& entries, const std::string& out) {
-          calls.push_back("write " + std::to_string(entries.size()) + " " + out);
-          return writeError;
-        },
-        [this](const std::vector<RenderedEntry>& entries, const std::string& out) {
-          calls.push_back("folder " + std::to_string(entries.size()) + " " + out);
-          return writeError;
-        },
-        [this](const std::string& path) -> Result<catalog::AppIconSet> {
-          calls.push_back("load set " + path);
-          if (!set) return IconError{"catalog", 1, "bad"};
-          return *set;
-        },
-        [this](const catalog::AppIconSet&, const std::vector<catalog::RedrawnPicture>& pictures,
-               const std::string& out) {
-          calls.push_back("write set " + out);
-          written = pictures;
-          return writeError;
-        },
-        [this](const std::string& path) -> Result<catalog::IconBundle> {
-          calls.push_back("load bundle " + path);
-          if (!bundle) return IconError{"catalog", 1, "bad"};
-          return *bundle;
-        },
-        [this](const catalog::IconBundle&, const std::optional<RasterImage>& given,
-               const std::string& out) {
-          calls.push_back("write bundle " + out);
-          badge = given;
-          return writeError;
-        }};
+    return Pipeline{[this](const std::string& path) -> std::optional<Image> {
+                      calls.push_back("load " + path);
+                      if (!loads) return std::nullopt;
+                      return Image::fromPicture(testing_support::solidPicture(4, 4, 0, 0, 0, 255));
+                    },
+                    [this](const Image&, int size, const std::string& label,
+                           const Color&) -> std::optional<RasterImage> {
+                      calls.push_back("render " + std::to_string(size) + " " + label);
+                      for (int f : renderFails)
+                        if (f == size) return std::nullopt;
+                      return testing_support::solidPicture(size, size, 1, 2, 3, 255);
+                    },
+                    [this](const std::vector<RenderedEntry>& entries, const std::string& out) {
+                      calls.push_back("write " + std::to_string(entries.size()) + " " + out);
+                      return writeError;
+                    },
+                    [this](const std::vector<RenderedEntry>& entries, const std::string& out) {
+                      calls.push_back("folder " + std::to_string(entries.size()) + " " + out);
+                      return writeError;
+                    },
+                    [this](const std::string& path) -> Result<catalog::AppIconSet> {
+                      calls.push_back("load set " + path);
+                      if (!set) return IconError{"catalog", 1, "bad"};
+                      return *set;
+                    },
+                    [this](const catalog::AppIconSet& source, const catalog::DrawPicture& draw,
+                           const std::string& out) -> std::optional<IconError> {
+                      calls.push_back("write set " + out);
+                      for (const catalog::SetFile& file : source.files) {
+                        Result<RasterImage> image = draw(file);
+                        if (!image.ok()) return image.error();
+                        drawn.emplace_back(file.name, std::move(image.value()));
+                      }
+                      return writeError;
+                    },
+                    [this](const std::string& path) -> Result<catalog::IconBundle> {
+                      calls.push_back("load bundle " + path);
+                      if (!bundle) return IconError{"catalog", 1, "bad"};
+                      return *bundle;
+                    },
+                    [this](const catalog::IconBundle&, const std::optional<RasterImage>& given,
+                           const std::string& out) {
+                      calls.push_back("write bundle " + out);
+                      badge = given;
+                      return writeError;
+                    }};
   }
 };
 
@@ -194,27 +197,25 @@ TEST(Driver, AnIconSetOutputRedrawsEveryFileAtItsOwnSize) {
   Fakes fakes;
   fakes.set = fakeSet({{"a.png", 16, 16, true, ""},
                        {"b.png", 32, 32, true, ""},
-                       {"c.png", 16, 16, true, ""},
                        {"dark.png", 16, 16, true, "luminosity=dark"},
                        {"store.png", 64, 64, false, ""}});
-  // Another picture of a.png's size: drawn on its own.
-  fakes.set->files[3].bytes = std::make_shared<const std::vector<uint8_t>>(
-      *platform::encodePng(testing_support::solidPicture(16, 16, 200, 9, 9, 255), 16, 16));
   const Outcome outcome = runDriver(fakes.pipeline());
   EXPECT_EQ(outcome.status, 0) << outcome.message;
-  // One render per distinct file; the set's pictures never reach the base loader.
-  const std::vector<std::string> expected = {
-      "load set " + input.path(), "render 16 7", "render 32 7", "render 16 7", "render 64 7",
-      "write set Out.appiconset"};
+  // The writer draws each file as it goes; the set's pictures never reach the base loader.
+  const std::vector<std::string> expected = {"load set " + input.path(),
+                                             "write set Out.appiconset",
+                                             "render 16 7",
+                                             "render 32 7",
+                                             "render 16 7",
+                                             "render 64 7"};
   EXPECT_EQ(fakes.calls, expected);
-  ASSERT_EQ(fakes.written.size(), 5u);
-  const char* names[] = {"a.png", "b.png", "c.png", "dark.png", "store.png"};
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(fakes.written[i].fileName, names[i]);
-  EXPECT_EQ(fakes.written[1].image.width(), 32);
-  EXPECT_TRUE(fakes.written[0].image.sharesPixelsWith(fakes.written[2].image));
-  EXPECT_FALSE(fakes.written[0].image.sharesPixelsWith(fakes.written[3].image));
-  EXPECT_FALSE(fakes.written[0].opaque);
-  EXPECT_TRUE(fakes.written[4].opaque);
+  ASSERT_EQ(fakes.drawn.size(), 4u);
+  const std::pair<const char*, int> names[] = {
+      {"a.png", 16}, {"b.png", 32}, {"dark.png", 16}, {"store.png", 64}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(fakes.drawn[i].first, names[i].first);
+    EXPECT_EQ(fakes.drawn[i].second.width(), names[i].second);
+  }
 }
 
 TEST(Driver, AnIconSetOutputFailsAsTheStageThatFailed) {

@@ -1,6 +1,14 @@
 #include "iconset/convert.h"
 
+#include "platform/os/test_seams.h"
 #include "platform/unicode/unicode.h"
+
+namespace {
+
+// Far above what packing ten pictures takes, and far below a CI job's limit.
+constexpr int kConverterTimeLimitSeconds = 30;
+
+}  // namespace
 
 std::optional<IconError> convertIconset(const std::string& converter,
                                         const std::string& iconsetDirectory,
@@ -8,7 +16,8 @@ std::optional<IconError> convertIconset(const std::string& converter,
   if (converter.empty())
     return IconError{"posix", 2, "could not run iconutil: the executable's directory is unknown"};
   Result<platform::ChildExit> child = platform::runChild(
-      converter, {"-c", "icns", "-o", outputPath, platform::absolutePath(iconsetDirectory)});
+      converter, {"-c", "icns", "-o", outputPath, platform::absolutePath(iconsetDirectory)},
+      platform::seams::timeLimitSeconds("CONVERTER", kConverterTimeLimitSeconds));
   if (!child.ok()) return child.error();
   const platform::ChildExit& exit = child.value();
   if (exit.status == 0) return std::nullopt;

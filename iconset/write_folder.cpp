@@ -9,7 +9,9 @@ namespace {
 
 std::optional<IconError> buildAndInstall(const std::vector<RenderedEntry>& entries,
                                          const std::string& outputPath) {
-  const std::string target = platform::withoutTrailingSlashes(platform::absolutePath(outputPath));
+  Result<std::string> found = platform::outputTarget(outputPath, platform::ItemKind::kDirectory);
+  if (!found.ok()) return found.error();
+  const std::string& target = found.value();
   Result<std::string> built = platform::makeDirectoryBeside(target);
   if (!built.ok()) return built.error();
   const platform::RemovalGuard guard(built.value());

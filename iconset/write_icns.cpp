@@ -11,8 +11,16 @@ namespace {
 std::optional<IconError> stageAndConvert(const std::vector<RenderedEntry>& cgImages,
                                          const std::string& outputPath,
                                          const std::string& converter) {
-  const std::string outputLocation = platform::absolutePath(outputPath);
-  Result<std::string> scratchDirectory = platform::makeScratchDirectory(outputLocation);
+  // The converter writes through a link at the output path to what it names, so that what is
+  // checked here is what gets replaced.
+  if (auto error = platform::checkReplaceable(outputPath, platform::ItemKind::kRegularFile))
+    return error;
+  Result<std::string> target = platform::resolveLinks(outputPath);
+  if (!target.ok()) return target.error();
+  if (auto error = platform::checkReplaceable(target.value(), platform::ItemKind::kRegularFile))
+    return error;
+  Result<std::string> scratchDirectory =
+      platform::makeScratchDirectory(platform::absolutePath(target.value()));
   if (!scratchDirectory.ok()) return scratchDirectory.error();
   // Removed on every way out, also when the icon-set directory cannot be made in it.
   const platform::RemovalGuard guard(scratchDirectory.value());
@@ -33,7 +41,7 @@ std::optional<IconError> stageAndConvert(const std::vector<RenderedEntry>& cgIma
     previous = &entry;
     if (auto error = platform::writeFile(file, *png)) return error;
   }
-  return convertIconset(converter, iconsetDirectory, outputPath);
+  return convertIconset(converter, iconsetDirectory, target.value());
 }
 
 }  // namespace

@@ -80,6 +80,10 @@ ProcessResult run(const std::vector<std::string>& argv, const std::vector<std::s
 }
 
 ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options) {
+  return Started(argv, options).finish();
+}
+
+Started::Started(const std::vector<std::string>& argv, const RunOptions& options) {
   using Stderr = RunOptions::Stderr;
   int out[2], err[2], failure[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0 || ::pipe2(failure, O_CLOEXEC) != 0)
@@ -126,6 +130,10 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
       const rlimit limit{rlim_t(options.cpuSeconds), rlim_t(options.cpuSeconds)};
       if (::setrlimit(RLIMIT_CPU, &limit) != 0) fail("setrlimit");
     }
+    if (options.stackBytes >= 0) {
+      const rlimit limit{rlim_t(options.stackBytes), rlim_t(options.stackBytes)};
+      if (::setrlimit(RLIMIT_STACK, &limit) != 0) fail("setrlimit");
+    }
     if (options.addressSpace >= 0) {
       const rlimit limit{rlim_t(options.addressSpace), rlim_t(options.addressSpace)};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) fail("setrlimit");
@@ -145,11 +153,24 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
   ::close(out[1]);
   ::close(err[1]);
   ::close(failure[1]);
+  pid_ = pid;
+  out_ = out[0];
+  failure_ = failure[0];
+  err_ = options.stderrMode == Stderr::kCaptured ? err[0] : -1;
+  if (options.stderrMode == Stderr::kClosed) ::close(err[0]);
+}
+
+Started::~Started() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    finish();
+  }
+}
+
+ProcessResult Started::finish() {
   ProcessResult result;
-  const bool captureErr = options.stderrMode == Stderr::kCaptured;
-  if (!captureErr && options.stderrMode == Stderr::kClosed) ::close(err[0]);
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {captureErr ? err[0] : -1, POLLIN, 0}};
-  int open = captureErr ? 2 : 1;
+  pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+  int open = err_ >= 0 ? 2 : 1;
   char buffer[65536];
   while (open > 0) {
     if (::poll(fds, 2, -1) < 0) continue;
@@ -167,12 +188,13 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
   }
   int status = 0;
   rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
+  ::wait4(pid_, &status, 0, &usage);
+  pid_ = -1;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.peakKilobytes = usage.ru_maxrss;
   char message[256];
-  const ssize_t n = ::read(failure[0], message, sizeof message);
-  ::close(failure[0]);
+  const ssize_t n = ::read(failure_, message, sizeof message);
+  ::close(failure_);
   if (n > 0) {
     result.status = -1;
     result.err = std::string(message, static_cast<size_t>(n));
@@ -276,6 +298,7 @@ std::vector<uint8_t> libpngReadRgba(std::span<const uint8_t> file) {
 }
 
 std::string badgewrightBinary() { return BADGEWRIGHT_BIN; }
+std::string seamedBadgewrightBinary() { return BADGEWRIGHT_SEAMED_BIN; }
 std::string iconutilBinary() { return ICONUTIL_BIN; }
 std::string sourceDir() { return SOURCE_DIR; }
 

@@ -43,6 +43,7 @@ struct RunOptions {
   long fileSizeLimit = -1;  // bytes, for RLIMIT_FSIZE; -1 leaves it alone
   long cpuSeconds = -1;     // RLIMIT_CPU; -1 leaves it alone
   long addressSpace = -1;   // bytes, for RLIMIT_AS; -1 leaves it alone
+  long stackBytes = -1;     // RLIMIT_STACK; -1 leaves it alone
   int wallSeconds = -1;     // the child is ended by SIGALRM after this long; -1: no limit
   enum class Stderr { kCaptured, kClosed, kBrokenPipe } stderrMode = Stderr::kCaptured;
   bool asNobody = false;  // when run as root, drop to user and group 65534 first
@@ -52,6 +53,21 @@ struct RunOptions {
 ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options);
 ProcessResult run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                   const std::string& workingDirectory = "");
+
+// A program started as run starts it, left running until finish() collects it as run would
+// (killed with SIGKILL first if it is still running when the object goes).
+class Started {
+ public:
+  Started(const std::vector<std::string>& argv, const RunOptions& options);
+  ~Started();
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  int pid() const { return pid_; }
+  ProcessResult finish();
+
+ private:
+  int pid_ = -1, out_ = -1, err_ = -1, failure_ = -1;
+};
 
 // Copies of the built executables, and of the files given, in a fresh directory every user can
 // reach: runs with asNobody need them, as the build and source trees may sit in a private home
@@ -99,6 +115,8 @@ std::vector<uint8_t> libpngWrite(int width, int height,
 std::vector<uint8_t> libpngReadRgba(std::span<const uint8_t> file);
 
 std::string badgewrightBinary();
+// badgewright built with the test seams (platform/os/test_seams.h).
+std::string seamedBadgewrightBinary();
 std::string iconutilBinary();
 std::string sourceDir();
 

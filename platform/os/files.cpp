@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 
+#include "platform/os/interrupts.h"
 #include "platform/os/posix_error.h"
+#include "platform/os/test_seams.h"
 
 namespace platform {
 namespace {
@@ -48,7 +51,10 @@ std::optional<Identity> identityOf(const std::string& path) {
 
 std::optional<IconError> writeBytes(const std::string& path, std::span<const uint8_t> bytes,
                                     std::optional<uint32_t> permissions, bool durable) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  // A durable write makes a new file in a folder being built: whatever is there already, a
+  // link especially, is not written through.
+  const int flags = durable ? O_CREAT | O_EXCL | O_NOFOLLOW : O_CREAT | O_TRUNC;
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666));
   if (fd.get() < 0 || !writeAll(fd.get(), bytes) ||
       (permissions && ::fchmod(fd.get(), *permissions & kPermissionBits) != 0) ||
       (durable && ::fsync(fd.get()) != 0))
@@ -70,15 +76,17 @@ std::optional<IconError> finishDirectory(const std::string& path,
 std::optional<IconError> copyFile(const std::string& from, const std::string& to, mode_t bits) {
   Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (in.get() < 0) return posixError(errno, "could not copy " + from);
-  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (out.get() < 0) return posixError(errno, "could not write " + to);
-  alignas(8) uint8_t buffer[65536];
+  // On the heap: the run may have a small stack.
+  constexpr size_t kBufferBytes = 65536;
+  const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBufferBytes]);
   for (;;) {
-    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(in.get(), buffer.get(), kBufferBytes);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return posixError(errno, "could not copy " + from);
     if (n == 0) break;
-    if (!writeAll(out.get(), std::span<const uint8_t>(buffer, static_cast<size_t>(n))))
+    if (!writeAll(out.get(), std::span<const uint8_t>(buffer.get(), static_cast<size_t>(n))))
       return posixError(errno, "could not write " + to);
   }
   if (::fchmod(out.get(), bits) != 0 || ::fsync(out.get()) != 0 || ::close(out.release()) != 0)
@@ -98,7 +106,14 @@ std::optional<IconError> copyTree(const std::string& from, const std::string& to
     if (ec) return posixError(ec.value(), "could not copy " + from);
     return std::nullopt;
   }
-  if (!S_ISDIR(st.st_mode)) return posixError(EINVAL, "could not copy " + from);
+  // A FIFO is made anew, as it holds nothing; a device or socket cannot be copied.
+  if (S_ISFIFO(st.st_mode)) {
+    if (::mkfifo(to.c_str(), st.st_mode & kPermissionBits) != 0)
+      return posixError(errno, "could not write " + to);
+    return std::nullopt;
+  }
+  if (!S_ISDIR(st.st_mode))
+    return IconError{"posix", EINVAL, "could not copy " + from + ": not a file, folder or link"};
   // Filled while only its owner may enter, then given the source's bits.
   if (::mkdir(to.c_str(), 0700) != 0) return posixError(errno, "could not write " + to);
   Result<std::vector<std::string>> names = listDirectory(from);
@@ -152,14 +167,10 @@ Result<std::string> makeScratchDirectory(const std::string& forItem) {
 }
 
 Result<std::string> makeDirectoryBeside(const std::string& path) {
-  std::string temp = path + ".tmp-XXXXXX";
+  const std::string parent = parentDirectory(path);
+  std::string temp = joinPath(parent, std::string(kScratchPrefix) + "XXXXXX");
   if (!::mkdtemp(temp.data()))
     return posixError(errno, "could not create a directory beside " + path);
-  if (::chmod(temp.c_str(), 0755 & ~currentUmask()) != 0) {
-    const int error = errno;
-    ::rmdir(temp.c_str());
-    return posixError(error, "could not create a directory beside " + path);
-  }
   return temp;
 }
 
@@ -170,14 +181,21 @@ std::optional<IconError> renameItem(const std::string& from, const std::string& 
 
 std::optional<IconError> installDirectory(const std::string& built, const std::string& target,
                                           std::optional<uint32_t> permissions) {
-  const ItemKind existing = itemKind(target, false);
+  seams::pauseAt("install");
+  ItemKind existing = itemKind(target, false);
   if (existing != ItemKind::kMissing && existing != ItemKind::kDirectory)
     return posixError(ENOTDIR, "could not replace " + target);
-  if (auto error = finishDirectory(built, permissions)) return error;
-  if (existing == ItemKind::kMissing) {
-    if (auto error = renameItem(built, target)) return error;
-  } else if (auto error = exchangeItems(built, target)) {
+  if (auto error = finishDirectory(built, permissions.value_or(0755 & ~currentUmask())))
     return error;
+  // A folder that appeared at target since it was looked at (a run that does not take our
+  // locks) is exchanged like any other: the last writer wins.
+  if (existing == ItemKind::kMissing && ::rename(built.c_str(), target.c_str()) != 0) {
+    if (errno != EEXIST && errno != ENOTEMPTY)
+      return posixError(errno, "could not create " + target);
+    existing = ItemKind::kDirectory;
+  }
+  if (existing != ItemKind::kMissing) {
+    if (auto error = exchangeItems(built, target)) return error;
   }
   // The new entry reaches the disk too; a file system that cannot sync a folder still did the
   // rename, so a failure here is no failure of the job.
@@ -251,16 +269,60 @@ std::optional<IconError> writeFileDurably(const std::string& path, std::span<con
   return writeBytes(path, bytes, permissions, true);
 }
 
+Result<std::string> resolveLinks(const std::string& path) {
+  std::string at = path;
+  // As many links as the system itself follows in one path.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::string link(size_t(4096), '\0');
+    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+    if (n < 0) return posixError(errno, "could not read the link " + at);
+    if (size_t(n) == link.size()) return posixError(ENAMETOOLONG, "could not read the link " + at);
+    link.resize(size_t(n));
+    at = !link.empty() && link[0] == '/' ? link : joinPath(parentDirectory(at), link);
+  }
+  return posixError(ELOOP, "could not follow " + path);
+}
+
+std::optional<IconError> checkReplaceable(const std::string& path, ItemKind kind) {
+  const ItemKind existing = itemKind(path, true);
+  if (existing == ItemKind::kMissing || existing == kind) return std::nullopt;
+  return IconError{"posix", existing == ItemKind::kDirectory ? EISDIR : EINVAL,
+                   "will not replace " + path + ": it is not a " +
+                       (kind == ItemKind::kDirectory ? "folder" : "regular file")};
+}
+
+Result<std::string> outputTarget(const std::string& path, ItemKind kind) {
+  // Checked as named first: a link the system resolves itself (/dev/stdout) names no path.
+  const std::string absolute = withoutTrailingSlashes(absolutePath(path));
+  if (auto error = checkReplaceable(absolute, kind)) return *error;
+  Result<std::string> target = resolveLinks(absolute);
+  if (!target.ok()) return target;
+  if (auto error = checkReplaceable(target.value(), kind)) return *error;
+  return target;
+}
+
 std::optional<IconError> replaceFile(const std::string& path, std::span<const uint8_t> bytes) {
-  std::string temp = path + ".tmp-XXXXXX";
+  if (auto error = checkReplaceable(path, ItemKind::kRegularFile)) return error;
+  Result<std::string> target = resolveLinks(path);
+  if (!target.ok()) return target.error();
+  if (auto error = checkReplaceable(target.value(), ItemKind::kRegularFile)) return error;
+  std::string temp =
+      joinPath(parentDirectory(target.value()), std::string(kScratchPrefix) + "XXXXXX");
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) return posixError(errno, "could not create a file beside " + path);
+  const RemoveOnInterrupt removedIfCut(temp.c_str());
+  // An existing file keeps its permission bits, and its owner where we may give it one.
+  struct stat old;
+  const bool replacing = ::stat(target.value().c_str(), &old) == 0;
+  const mode_t bits = replacing ? old.st_mode & kPermissionBits : 0666 & ~currentUmask();
   int error = 0;
-  if (::fchmod(fd.get(), 0666 & ~currentUmask()) != 0 || !writeAll(fd.get(), bytes) ||
-      ::fsync(fd.get()) != 0)
+  if ((replacing && ::geteuid() == 0 && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) ||
+      ::fchmod(fd.get(), bits) != 0 || !writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
     error = errno;
   if (::close(fd.release()) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.value().c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
     return posixError(error, "could not write " + path);

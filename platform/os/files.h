@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/os/interrupts.h"
+
 struct IconError {
   std::string domain;
   int64_t code = 0;
@@ -44,8 +46,12 @@ std::string parentDirectory(const std::string& path);
 // `forItem`, in the system's temporary directory.
 Result<std::string> makeScratchDirectory(const std::string& forItem);
 
-// A new, empty, uniquely named directory beside path ("<path>.tmp-XXXXXX"), with the mode a new
-// directory gets (0755 less the umask), for building a replacement of path.
+// The name every scratch item made beside a target starts with, followed by six random
+// characters: short, whatever the target's name, and known as ours when a killed run left it.
+inline constexpr std::string_view kScratchPrefix = ".badgewright-scratch-";
+
+// A new, empty, uniquely named directory (mode 0700) in the folder holding path, named with
+// kScratchPrefix, for building a replacement of path.
 Result<std::string> makeDirectoryBeside(const std::string& path);
 
 // The directory exists afterwards, with any missing parents.
@@ -63,11 +69,10 @@ void releaseRemovalReserve();
 bool removeTreeWithoutAllocating(const char* path) noexcept;
 
 // Removes the item and everything in it when it goes out of scope (a failure to remove is
-// ignored), unless released first.
-
+// ignored), unless released first; so does an interrupt that ends the process meanwhile.
 class RemovalGuard {
  public:
-  explicit RemovalGuard(std::string path) : path_(std::move(path)) {}
+  explicit RemovalGuard(std::string path) : path_(std::move(path)), removedIfCut_(path_.c_str()) {}
   // The guard often runs because memory ran out, so removal must not need any.
   ~RemovalGuard() {
     // The memory prepareProcess set aside is given back first, for the removals elsewhere
@@ -77,10 +82,14 @@ class RemovalGuard {
   }
   RemovalGuard(const RemovalGuard&) = delete;
   RemovalGuard& operator=(const RemovalGuard&) = delete;
-  void release() { path_.clear(); }
+  void release() {
+    removedIfCut_.cancel();
+    path_.clear();
+  }
 
  private:
   std::string path_;
+  RemoveOnInterrupt removedIfCut_;
 };
 
 // Renames from to to, within one file system; an existing file at to is replaced.
@@ -97,9 +106,10 @@ inline constexpr std::string_view kLeftoverDomain = "leftover";
 // Puts the directory built at `built` (beside target, as makeDirectoryBeside makes it) at
 // target in one step: a rename when nothing is at target, else an exchange with the directory
 // there, whose old content is then removed, its folders first made writable by their owner.
-// Before that, built gets `permissions` when given and reaches the disk (its files must have been
-// written durably). An item at target that is not a directory is refused. On failure target is
-// as it was and built is left to its owner, except for an error of kLeftoverDomain.
+// Before that, built gets `permissions` (by default those of a new folder, 0755 less the umask)
+// and reaches the disk (its files must have been written durably). An item at target that is not a
+// directory is refused. On failure target is as it was and built is left to its owner, except for
+// an error of kLeftoverDomain.
 std::optional<IconError> installDirectory(const std::string& built, const std::string& target,
                                           std::optional<uint32_t> permissions = std::nullopt);
 
@@ -127,13 +137,28 @@ ItemKind itemKind(const std::string& path, bool followLinks);
 // Writes exactly these bytes to path (created or truncated; not atomic).
 std::optional<IconError> writeFile(const std::string& path, std::span<const uint8_t> bytes);
 
-// As writeFile, and the bytes reach the disk before it returns; with permissions, the file gets
-// those permission bits.
+// Writes a new file at path (an error when anything, a link included, is there already); the
+// bytes reach the disk before it returns; with permissions, the file gets those permission bits.
 std::optional<IconError> writeFileDurably(const std::string& path, std::span<const uint8_t> bytes,
                                           std::optional<uint32_t> permissions = std::nullopt);
 
-// Writes bytes to a new temporary file beside path and renames it over path, so that path holds
-// either its old content or all of the new bytes. The temporary file never outlives the call.
+// The path with the symbolic links at its end followed to the item they finally name (which
+// may be missing); the path itself when it is no link.
+Result<std::string> resolveLinks(const std::string& path);
+
+// Nothing when path (links followed) is missing or an item of this kind; else an error saying it
+// will not be replaced.
+std::optional<IconError> checkReplaceable(const std::string& path, ItemKind kind);
+
+// The item an output at path replaces: the absolute path without trailing slashes, links at its
+// end followed (resolveLinks); an error when an item of another kind than `kind` is there.
+Result<std::string> outputTarget(const std::string& path, ItemKind kind);
+
+// Writes bytes to a new scratch file beside path and renames it over path, so that path holds
+// either its old content or all of the new bytes. A link at path is written through: the item it
+// finally names is replaced and the link stays. An existing file keeps its permission bits (and,
+// for root, its owner); an item that is no regular file is refused before anything is written.
+// The scratch file never outlives the call, nor an interrupt.
 std::optional<IconError> replaceFile(const std::string& path, std::span<const uint8_t> bytes);
 
 // The whole content of a regular file of at most maxBytes.
@@ -148,10 +173,13 @@ struct ChildExit {
   std::string standardError;
 };
 
-// Starts the executable with these arguments (no shell, argv[0] = path), its standard error on a
-// pipe drained while it runs, standard input and output inherited, and waits for it to end.
-Result<ChildExit> runChild(const std::string& executable,
-                           const std::vector<std::string>& arguments);
+// Starts the executable with these arguments (no shell, argv[0] = path) as the leader of a
+// process group of its own, its standard error on a pipe drained while it runs, standard input
+// and output inherited, and waits for it to end. A child still running after timeLimitSeconds is
+// stopped with stopChildGroup and gives an error of code ETIMEDOUT; an interrupt meanwhile stops
+// it too.
+Result<ChildExit> runChild(const std::string& executable, const std::vector<std::string>& arguments,
+                           int timeLimitSeconds);
 
 // The directory holding the running executable, as an absolute path with links resolved.
 std::optional<std::string> executableDirectory();

@@ -30,7 +30,7 @@ TEST(RunChild, StatusAndStandardError) {
       {"printf '%s' \"$1|$2\" >&2; exit 4\n", 4, "a b|"},
   };
   for (const auto& c : cases) {
-    const auto result = platform::runChild(script(dir, c.body), {"a b", ""});
+    const auto result = platform::runChild(script(dir, c.body), {"a b", ""}, 60);
     ASSERT_TRUE(result.ok()) << c.body;
     const platform::ChildExit& exit = result.value();
     EXPECT_EQ(exit.status, c.status) << c.body;
@@ -43,7 +43,7 @@ TEST(RunChild, LaunchErrors) {
   TempDir dir;
   testing_support::writeText(dir / "plain", "not executable");
   for (const std::string& path : {dir / "missing", dir / "plain", dir.path()}) {
-    const auto result = platform::runChild(path, {});
+    const auto result = platform::runChild(path, {}, 60);
     ASSERT_FALSE(result.ok()) << path;
     EXPECT_EQ(result.error().domain, "posix");
     EXPECT_NE(result.error().description.find(path), std::string::npos);
@@ -119,10 +119,12 @@ TEST(Files, ItemKindsAndDirectoriesBuiltBesideAnItem) {
   ::umask(old);
   ASSERT_TRUE(beside.ok()) << beside.error().description;
   const Result<std::string>& made = beside;
-  EXPECT_EQ(made.value().rfind(dir / "App.iconset.tmp-", 0), 0u) << made.value();
+  // Named as ours, the same short name whatever the target's, and private until installed.
+  EXPECT_EQ(made.value().rfind(dir / ".badgewright-scratch-", 0), 0u) << made.value();
+  EXPECT_EQ(made.value().size(), (dir / ".badgewright-scratch-XXXXXX").size());
   struct stat st;
   ASSERT_EQ(::stat(made.value().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0750u);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_FALSE(platform::renameItem(made.value(), dir / "App.iconset"));
   EXPECT_EQ(platform::itemKind(dir / "App.iconset", false), ItemKind::kDirectory);
   const auto refused = platform::renameItem(dir / "absent", dir / "other");
@@ -139,11 +141,16 @@ std::string text(const std::string& path) {
 TEST(Files, InstallingADirectoryReplacesWhatIsThereInOneStep) {
   using platform::ItemKind;
   TempDir dir;
-  // Nothing there yet: a rename.
-  ::mkdir((dir / "new").c_str(), 0755);
+  // Nothing there yet: a rename, and the folder gets a new folder's mode.
+  ::mkdir((dir / "new").c_str(), 0700);
   testing_support::writeText(dir / "new/a", "new");
+  const mode_t old = ::umask(027);
   EXPECT_FALSE(platform::installDirectory(dir / "new", dir / "Set"));
+  ::umask(old);
   EXPECT_EQ(text(dir / "Set/a"), "new");
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "Set").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u);
   // A directory there: exchanged, and the old content gone.
   ::mkdir((dir / "newer").c_str(), 0755);
   testing_support::writeText(dir / "newer/b", "newer");
@@ -198,9 +205,14 @@ TEST(Files, TreeRemovalTakesEverythingButWhatLinksPointTo) {
   testing_support::writeText(kept + "/file", "x");
   ASSERT_EQ(::mkdir(tree.c_str(), 0700), 0);
   std::string deep = tree;
-  for (int level = 0; level < 5; ++level) {
-    deep += "/level" + std::to_string(level);
+  // Deeper than a walk that recurses or holds a descriptor for each level would go.
+  for (int level = 0; level < 300; ++level) {
+    deep += "/d";
     ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0) << deep;
+    testing_support::writeText(deep + "/file", "");
+    if (level % 50 == 0) {
+      ASSERT_EQ(::mkdir((deep + "/side").c_str(), 0700), 0);
+    }
   }
   // More entries than one read of the directory returns, and a link that must not be followed.
   for (int i = 0; i < 400; ++i)

@@ -10,9 +10,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "platform/os/files.h"
 #include "platform/os/handle.h"
+#include "platform/os/interrupts.h"
 #include "platform/os/posix_error.h"
 
 extern char** environ;
@@ -29,8 +32,8 @@ constexpr size_t kMaxKept = size_t(16) << 20;
 
 }  // namespace
 
-Result<ChildExit> runChild(const std::string& executable,
-                           const std::vector<std::string>& arguments) {
+Result<ChildExit> runChild(const std::string& executable, const std::vector<std::string>& arguments,
+                           int timeLimitSeconds) {
   int fds[2];
   if (::pipe(fds) != 0) return posixError(errno, "could not create a pipe");
   Fd readEnd(fds[0]), writeEnd(fds[1]);
@@ -44,13 +47,28 @@ Result<ChildExit> runChild(const std::string& executable,
   posix_spawn_file_actions_t actions;
   if (const int failed = posix_spawn_file_actions_init(&actions))
     return posixError(failed, "could not run " + executable);
-  int spawned;
+  const Handle<posix_spawn_file_actions_t, posix_spawn_file_actions_destroy> actionsOwner(&actions);
+  posix_spawnattr_t attributes;
+  if (const int failed = posix_spawnattr_init(&attributes))
+    return posixError(failed, "could not run " + executable);
+  const Handle<posix_spawnattr_t, posix_spawnattr_destroy> attributesOwner(&attributes);
+  // The child leads a process group of its own, so that it can be stopped with whatever it
+  // starts, and starts with no signal held off.
+  sigset_t none;
+  sigemptyset(&none);
+  int spawned = posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDERR_FILENO);
+  if (spawned == 0)
+    spawned = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+  if (spawned == 0) spawned = posix_spawnattr_setpgroup(&attributes, 0);
+  if (spawned == 0) spawned = posix_spawnattr_setsigmask(&attributes, &none);
   pid_t pid;
   {
-    const Handle<posix_spawn_file_actions_t, posix_spawn_file_actions_destroy> owner(&actions);
-    spawned = posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDERR_FILENO);
+    // An interrupt between the start and the registration would leave the child running.
+    const InterruptsDeferred deferred;
     if (spawned == 0)
-      spawned = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+      spawned =
+          ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
+    if (spawned == 0) setInterruptChild(pid);
   }
   if (spawned != 0) return posixError(spawned, "could not run " + executable);
   // A child is never left running unwaited for: an early way out (memory running out while its
@@ -59,10 +77,12 @@ Result<ChildExit> runChild(const std::string& executable,
     pid_t pid;
     bool reaped = false;
     ~Reaper() {
-      if (reaped) return;
-      ::kill(pid, SIGKILL);
-      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      if (!reaped) {
+        ::kill(-pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
       }
+      setInterruptChild(0);
     }
   } reaper{pid};
   writeEnd.reset();
@@ -71,9 +91,11 @@ Result<ChildExit> runChild(const std::string& executable,
   // process the child left behind may never do: once the child has exited, a success ends the
   // reading at once, and a failure gets kExitedWait more to deliver the rest of its message.
   ChildExit result{0, {}};
-  char buffer[65536];
+  constexpr size_t kBufferBytes = 65536;
+  const std::unique_ptr<char[]> buffer(new char[kBufferBytes]);  // the stack may be small
   int status = 0;
   bool exited = false;
+  const auto startedAt = std::chrono::steady_clock::now();
   auto exitedAt = std::chrono::steady_clock::time_point();
   for (;;) {
     if (!exited) {
@@ -86,17 +108,25 @@ Result<ChildExit> runChild(const std::string& executable,
       reaper.reaped = exited;
       if (exited) exitedAt = std::chrono::steady_clock::now();
     }
+    if (!exited &&
+        std::chrono::steady_clock::now() - startedAt > std::chrono::seconds(timeLimitSeconds)) {
+      stopChildGroup(pid);
+      reaper.reaped = true;
+      return IconError{"posix", ETIMEDOUT,
+                       executable + " did not finish within " + std::to_string(timeLimitSeconds) +
+                           " s and was stopped"};
+    }
     if (exited && WIFEXITED(status) && WEXITSTATUS(status) == 0) break;
     if (exited && std::chrono::steady_clock::now() - exitedAt > kExitedWait) break;
     pollfd readable{readEnd.get(), POLLIN, 0};
     const int ready = ::poll(&readable, 1, exited ? 10 : kExitCheckMs);
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
-    const ssize_t n = ::read(readEnd.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(readEnd.get(), buffer.get(), kBufferBytes);
     if (n > 0)
       result.standardError.append(
-          buffer, std::min(static_cast<size_t>(n),
-                           kMaxKept - std::min(kMaxKept, result.standardError.size())));
+          buffer.get(), std::min(static_cast<size_t>(n),
+                                 kMaxKept - std::min(kMaxKept, result.standardError.size())));
     else if (n == 0 || errno != EINTR)
       break;
   }
@@ -153,6 +183,7 @@ void prepareProcess() {
   // An ignored SIGCHLD, inherited from the parent, would reap the converter before its status
   // could be read.
   std::signal(SIGCHLD, SIG_DFL);
+  installInterruptHandlers();
   for (int fd = 0; fd <= 2; ++fd)
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
       const int opened = ::open("/dev/null", O_RDWR);

@@ -1,0 +1,80 @@
+#include "platform/os/folder_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <tuple>
+
+#include "platform/os/files.h"
+#include "platform/os/test_seams.h"
+
+namespace platform {
+namespace {
+
+// When this process started. Whole seconds: an item changed in the second the process started
+// counts as not older.
+const time_t processStart = ::time(nullptr);
+
+bool isScratchName(const std::string& name) {
+  constexpr size_t kRandom = 6;  // mkdtemp's and mkstemp's XXXXXX
+  return name.size() == kScratchPrefix.size() + kRandom && name.starts_with(kScratchPrefix);
+}
+
+}  // namespace
+
+FolderLocks& FolderLocks::operator=(FolderLocks&& other) noexcept {
+  std::swap(fds_, other.fds_);
+  return *this;
+}
+
+FolderLocks::~FolderLocks() {
+  for (int fd : fds_) ::close(fd);
+}
+
+FolderLocks lockFolders(const std::vector<std::string>& folders) {
+  struct Opened {
+    dev_t device;
+    ino_t inode;
+    int fd;
+  };
+  std::vector<Opened> opened;
+  FolderLocks locks;
+  for (const std::string& folder : folders) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0) continue;
+    locks.fds_.push_back(fd);  // closed with the locks whatever happens next
+    if (::fstat(fd, &st) == 0) opened.push_back({st.st_dev, st.st_ino, fd});
+  }
+  std::sort(opened.begin(), opened.end(), [](const Opened& a, const Opened& b) {
+    return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+  });
+  for (size_t i = 0; i < opened.size(); ++i) {
+    if (i > 0 && opened[i].device == opened[i - 1].device && opened[i].inode == opened[i - 1].inode)
+      continue;
+    if (::flock(opened[i].fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) continue;
+    seams::pauseAt("lock-busy");
+    while (::flock(opened[i].fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  return locks;
+}
+
+void removeStaleScratch(const std::string& folder) {
+  Result<std::vector<std::string>> names = listDirectory(folder);
+  if (!names.ok()) return;
+  for (const std::string& name : names.value()) {
+    if (!isScratchName(name)) continue;
+    const std::string path = joinPath(folder, name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && st.st_mtime < processStart)
+      removeTreeWithoutAllocating(path.c_str());
+  }
+}
+
+}  // namespace platform

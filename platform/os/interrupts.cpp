@@ -1,0 +1,101 @@
+#include "platform/os/interrupts.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "platform/os/files.h"
+
+namespace platform {
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// A run holds a few scratch items at once: the scratch directory, a folder built beside its
+// target, a converter's file.
+constexpr int kSlots = 8;
+std::atomic<const char*> registered[kSlots];
+std::atomic<pid_t> child{0};
+// How long a stopped child gets to remove its own scratch before it is killed.
+constexpr int kChildGraceMs = 2000;
+
+bool reaped(pid_t pid) {
+  int status;
+  const pid_t done = ::waitpid(pid, &status, WNOHANG);
+  return done == pid || (done < 0 && errno == ECHILD);
+}
+
+// Only async-signal-safe calls from here on: the run was cut anywhere.
+void onInterrupt(int signal) {
+  if (const pid_t pid = child.load(); pid > 0) stopChildGroup(pid);
+  for (std::atomic<const char*>& slot : registered)
+    if (const char* path = slot.load()) removeTreeWithoutAllocating(path);
+  ::_exit(128 + signal);
+}
+
+}  // namespace
+
+void installInterruptHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  for (int s : kSignals) sigaddset(&action.sa_mask, s);
+  for (int s : kSignals) {
+    struct sigaction previous {};
+    // Ignored by whoever started us (nohup, a background job): that choice stands.
+    if (::sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
+}
+
+RemoveOnInterrupt::RemoveOnInterrupt(const char* path) : slot_(-1) {
+  for (int i = 0; i < kSlots && slot_ < 0; ++i) {
+    const char* expected = nullptr;
+    if (registered[i].compare_exchange_strong(expected, path)) slot_ = i;
+  }
+}
+
+void RemoveOnInterrupt::cancel() {
+  if (slot_ >= 0) registered[slot_].store(nullptr);
+  slot_ = -1;
+}
+
+InterruptsDeferred::InterruptsDeferred() {
+  sigset_t set, old;
+  sigemptyset(&set);
+  for (int s : kSignals) sigaddset(&set, s);
+  ::sigprocmask(SIG_BLOCK, &set, &old);
+  for (int i = 0; i < 3; ++i)
+    if (sigismember(&old, kSignals[i]) == 1) wasHeld_ |= 1u << i;
+}
+
+InterruptsDeferred::~InterruptsDeferred() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int i = 0; i < 3; ++i)
+    if (!(wasHeld_ & (1u << i))) sigaddset(&set, kSignals[i]);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void setInterruptChild(int64_t processGroup) { child.store(static_cast<pid_t>(processGroup)); }
+
+void stopChildGroup(int64_t processGroup) {
+  const auto pid = static_cast<pid_t>(processGroup);
+  ::kill(-pid, SIGTERM);
+  const timespec step{0, 10'000'000};
+  for (int waited = 0; waited < kChildGraceMs; waited += 10) {
+    if (reaped(pid)) return;
+    ::nanosleep(&step, nullptr);
+  }
+  ::kill(-pid, SIGKILL);
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#include "platform/os/test_seams.h"
+
+namespace platform::seams {
+
+void pauseAt(std::string_view) {}
+
+int timeLimitSeconds(std::string_view, int shipped) { return shipped; }
+
+}  // namespace platform::seams

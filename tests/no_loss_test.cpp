@@ -1,0 +1,636 @@
+// Nothing is lost, whatever happens around a run: runs on one target at once, links, devices
+// and FIFOs at the output, interrupts, a converter that never ends, small stacks, deep trees.
+// Runs that must stop at a known point use the seamed build (platform/os/test_seams.h).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "icns/icns.h"
+#include "platform/codecs/codecs.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::RunOptions;
+using testing_support::Started;
+using testing_support::TempDir;
+
+namespace fs = std::filesystem;
+
+std::string sample(const char* name) { return testing_support::sourceDir() + "/samples/" + name; }
+
+std::vector<std::string> job(const std::string& input, const std::string& output,
+                             const std::string& label = "3") {
+  return {"--input", input, "--output", output, "--label", label, "--color", "#2563EB"};
+}
+
+std::vector<std::string> command(const std::string& binary, const std::vector<std::string>& rest) {
+  std::vector<std::string> argv = {binary};
+  argv.insert(argv.end(), rest.begin(), rest.end());
+  return argv;
+}
+
+// Each run gets a temporary directory of its own, which must be empty once it has ended.
+struct Scratch {
+  TempDir tmp;
+  RunOptions options(std::vector<std::string> env = {}) const {
+    RunOptions o;
+    o.env = std::move(env);
+    o.env.push_back("TMPDIR=" + tmp.path());
+    return o;
+  }
+  bool empty() const { return testing_support::listDirectory(tmp.path()).empty(); }
+};
+
+ProcessResult badgewright(const std::vector<std::string>& arguments, RunOptions options = {},
+                          const std::string& binary = testing_support::badgewrightBinary()) {
+  Scratch scratch;
+  RunOptions o = scratch.options(options.env);
+  o.stackBytes = options.stackBytes;
+  ProcessResult result = testing_support::run(command(binary, arguments), o);
+  EXPECT_TRUE(scratch.empty()) << "scratch left behind";
+  return result;
+}
+
+// A point where a seamed run stops: it writes a byte into `reached` and waits for a byte on
+// `resume`.
+class Pause {
+ public:
+  explicit Pause(const std::string& point) : point_(point) {
+    ::mkfifo((dir_ / "reached").c_str(), 0600);
+    ::mkfifo((dir_ / "resume").c_str(), 0600);
+    reached_ = ::open((dir_ / "reached").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~Pause() { ::close(reached_); }
+  std::string env() const { return "BADGEWRIGHT_PAUSE=" + point_ + ":" + folder(); }
+  const std::string& folder() const { return dir_.path(); }
+  // Whether the run got there within the time; the limit only turns a hang into a failure.
+  bool reached(int seconds = 60) const {
+    pollfd fd{reached_, POLLIN, 0};
+    if (::poll(&fd, 1, seconds * 1000) != 1 || !(fd.revents & POLLIN)) return false;
+    char byte;
+    return ::read(reached_, &byte, 1) == 1;
+  }
+  void resume() const {
+    // The run opens `resume` right after writing `reached`; until then there is no reader.
+    for (int tries = 0; tries < 6000; ++tries) {
+      const int fd = ::open((dir_ / "resume").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        const char byte = 1;
+        EXPECT_EQ(::write(fd, &byte, 1), 1);
+        ::close(fd);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the run never waited at " << point_;
+  }
+
+ private:
+  TempDir dir_;
+  std::string point_;
+  int reached_ = -1;
+};
+
+void copyTree(const std::string& from, const std::string& to) {
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+// Every item under a folder by relative path: a file's bytes, "/" for a folder, "->" and the
+// target for a link, "|" for a FIFO.
+std::map<std::string, std::string> tree(const std::string& root) {
+  std::map<std::string, std::string> items;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    const std::string name = it->path().lexically_relative(root).string();
+    const fs::file_status st = it->symlink_status();
+    if (fs::is_symlink(st)) {
+      items[name] = "->" + fs::read_symlink(it->path()).string();
+    } else if (fs::is_directory(st)) {
+      items[name] = "/";
+    } else if (fs::is_fifo(st)) {
+      items[name] = "|";
+    } else {
+      const auto bytes = testing_support::readBytes(it->path().string());
+      items[name] = std::string(bytes.begin(), bytes.end());
+    }
+  }
+  return items;
+}
+
+std::vector<std::string> scratchIn(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : testing_support::listDirectory(folder))
+    if (name.starts_with(".badgewright-scratch-")) found.push_back(name);
+  return found;
+}
+
+nlohmann::json jsonOf(const std::string& path) {
+  std::ifstream in(path);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+// Whether every picture a set or bundle names is there, and how many badge groups it has.
+struct Checked {
+  bool referencesResolve = true;
+  int badgeGroups = 0;
+};
+Checked checkBundle(const std::string& bundle) {
+  Checked c;
+  const nlohmann::json json = jsonOf(bundle + "/icon.json");
+  if (json.is_discarded()) return {false, 0};
+  for (const auto& group : json["groups"]) {
+    c.badgeGroups += group.value("name", "") == "badgewright badge";
+    for (const auto& layer : group["layers"])
+      c.referencesResolve &=
+          fs::is_regular_file(bundle + "/Assets/" + layer["image-name"].get<std::string>());
+  }
+  return c;
+}
+Checked checkSet(const std::string& set) {
+  Checked c;
+  const nlohmann::json json = jsonOf(set + "/Contents.json");
+  if (json.is_discarded()) return {false, 0};
+  for (const auto& image : json["images"])
+    if (image.contains("filename"))
+      c.referencesResolve &= fs::is_regular_file(set + "/" + image["filename"].get<std::string>());
+  return c;
+}
+
+// A private copy of the samples, with files the set and the bundle do not reference.
+struct Samples {
+  TempDir dir;
+  std::string set = dir / "Assets.xcassets/AppIcon.appiconset";
+  std::string bundle = dir / "App.icon";
+  Samples() {
+    fs::create_directory(dir / "Assets.xcassets");
+    copyTree(sample("AppIcon.appiconset"), set);
+    copyTree(sample("App.icon"), bundle);
+    testing_support::writeText(set + "/README.txt", "keep me");
+    fs::copy_file(sample("App.png"), set + "/source-artwork.png");
+    testing_support::writeText(bundle + "/Assets/notes.txt", "keep me too");
+  }
+};
+
+// Every item of `before` is still there, as it was but for the pictures a run redraws.
+void expectNothingLost(const std::map<std::string, std::string>& before,
+                       const std::map<std::string, std::string>& after, const std::string& what) {
+  for (const auto& [name, content] : before) {
+    const auto found = after.find(name);
+    EXPECT_NE(found, after.end()) << what << ": " << name << " is gone";
+    const bool redrawn =
+        (name.ends_with(".png") && name != "source-artwork.png") || name == "icon.json";
+    if (found != after.end() && !redrawn) {
+      EXPECT_EQ(found->second, content) << what << ": " << name;
+    }
+  }
+}
+
+TEST(NoLoss, RunsOnOneTargetTakeTurns) {
+  Samples s;
+  for (const std::string& target : {s.set, s.bundle}) {
+    const auto before = tree(target);
+    // The first run holds the target from reading to swapping; the second must find it taken
+    // and wait, and then start from what the first put in place.
+    const Pause loaded("loaded"), busy("lock-busy");
+    Scratch tmp1, tmp2;
+    Started first(command(testing_support::seamedBadgewrightBinary(), job(target, target, "1")),
+                  tmp1.options({loaded.env()}));
+    ASSERT_TRUE(loaded.reached()) << target;
+    Started second(command(testing_support::seamedBadgewrightBinary(), job(target, target, "2")),
+                   tmp2.options({busy.env()}));
+    ASSERT_TRUE(busy.reached()) << target << ": the second run did not wait for the first";
+    busy.resume();
+    loaded.resume();
+    const ProcessResult a = first.finish(), b = second.finish();
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_TRUE(tmp1.empty() && tmp2.empty());
+    expectNothingLost(before, tree(target), target);
+    const Checked c = target == s.bundle ? checkBundle(target) : checkSet(target);
+    EXPECT_TRUE(c.referencesResolve) << target;
+    if (target == s.bundle) {
+      EXPECT_EQ(c.badgeGroups, 1);
+    }
+    EXPECT_TRUE(scratchIn(fs::path(target).parent_path().string()).empty());
+  }
+}
+
+TEST(NoLoss, ManyRunsAtOnceOnOneTargetLoseNothing) {
+  Samples s;
+  const auto setBefore = tree(s.set), bundleBefore = tree(s.bundle);
+  const std::string fresh = s.dir / "New.appiconset";
+  constexpr int kRuns = 8, kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round == 0) fs::remove_all(fresh);
+    std::vector<std::unique_ptr<Scratch>> scratch;
+    std::vector<std::unique_ptr<Started>> runs;
+    for (int i = 0; i < kRuns; ++i) {
+      const std::string label = std::to_string(round * kRuns + i);
+      // In place on the set and the bundle, and (in the first round) all making one new set.
+      const std::vector<std::vector<std::string>> jobs = {
+          job(s.set, s.set, label), job(s.bundle, s.bundle, label), job(s.set, fresh, label)};
+      for (const auto& j : jobs) {
+        scratch.push_back(std::make_unique<Scratch>());
+        runs.push_back(std::make_unique<Started>(command(testing_support::badgewrightBinary(), j),
+                                                 scratch.back()->options()));
+      }
+    }
+    for (auto& run : runs) {
+      const ProcessResult r = run->finish();
+      EXPECT_EQ(r.status, 0) << "round " << round << ": " << r.err;
+    }
+    for (const auto& t : scratch) EXPECT_TRUE(t->empty());
+    expectNothingLost(setBefore, tree(s.set), "the set, round " + std::to_string(round));
+    expectNothingLost(bundleBefore, tree(s.bundle), "the bundle, round " + std::to_string(round));
+    expectNothingLost(setBefore, tree(fresh), "the new set, round " + std::to_string(round));
+    EXPECT_TRUE(checkSet(s.set).referencesResolve);
+    EXPECT_TRUE(checkSet(fresh).referencesResolve);
+    const Checked bundle = checkBundle(s.bundle);
+    EXPECT_TRUE(bundle.referencesResolve);
+    EXPECT_EQ(bundle.badgeGroups, 1);
+    EXPECT_TRUE(scratchIn(s.dir / "Assets.xcassets").empty());
+    EXPECT_TRUE(scratchIn(s.dir.path()).empty());
+  }
+}
+
+struct ItemType {
+  mode_t type;
+  dev_t device;
+};
+ItemType typeOf(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return {st.st_mode & S_IFMT, st.st_rdev};
+}
+
+TEST(NoLoss, AnOutputThatIsNoFileOrFolderIsRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo.icns").c_str(), 0600), 0);
+  ::mkdir((dir / "folder.icns").c_str(), 0755);
+  ::symlink("/dev/null", (dir / "null-link.icns").c_str());
+  ::symlink("/dev/stdout", (dir / "stdout-link.icns").c_str());
+  testing_support::writeText(dir / "file.appiconset", "x");
+  testing_support::writeText(dir / "file.icon", "x");
+  testing_support::writeText(dir / "file.iconset", "x");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir / "socket.icns";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string file = ": it is not a regular file\n", folder = ": it is not a folder\n";
+  const struct {
+    std::string input, output, message;
+  } cases[] = {
+      {sample("App.png"), "/dev/null", "icns write failed: will not replace /dev/null" + file},
+      {sample("App.png"), "/dev/full", "icns write failed: will not replace /dev/full" + file},
+      {sample("App.png"), dir / "fifo.icns",
+       "icns write failed: will not replace " + dir / "fifo.icns" + file},
+      {sample("App.png"), dir / "folder.icns",
+       "icns write failed: will not replace " + dir / "folder.icns" + file},
+      {sample("App.png"), socketPath, "icns write failed: will not replace " + socketPath + file},
+      {sample("App.png"), dir / "null-link.icns",
+       "icns write failed: will not replace " + dir / "null-link.icns" + file},
+      {sample("App.png"), dir / "stdout-link.icns",
+       "icns write failed: will not replace " + dir / "stdout-link.icns" + file},
+      {sample("AppIcon.appiconset"), dir / "file.appiconset",
+       "asset catalog write failed: will not replace " + dir / "file.appiconset" + folder},
+      {sample("App.icon"), dir / "file.icon",
+       "icon bundle write failed: will not replace " + dir / "file.icon" + folder},
+      {sample("App.png"), dir / "file.iconset",
+       "icon set write failed: will not replace " + dir / "file.iconset" + folder},
+  };
+  for (const auto& c : cases) {
+    const ItemType before = typeOf(c.output);
+    const auto listed = testing_support::listDirectory(dir.path());
+    const ProcessResult result = badgewright(job(c.input, c.output));
+    EXPECT_EQ(result.status, 5) << c.output;
+    EXPECT_EQ(result.err, c.message);
+    const ItemType after = typeOf(c.output);
+    EXPECT_TRUE(after.type == before.type && after.device == before.device) << c.output;
+    EXPECT_EQ(testing_support::listDirectory(dir.path()), listed) << c.output;
+  }
+  ::close(sock);
+}
+
+TEST(NoLoss, ALinkAtTheOutputIsWrittenThroughAndTheFileKeepsItsModeAndOwner) {
+  TempDir dir;
+  fs::create_directory(dir / "real");
+  const std::string real = dir / "real/App.icns";
+  const auto original = testing_support::readBytes(sample("App.icns"));
+  testing_support::writeBytes(real, original);
+  ::chmod(real.c_str(), 0600);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+  }
+  ::symlink("real/App.icns", (dir / "link.icns").c_str());
+  ::symlink("real/New.icns", (dir / "dangling.icns").c_str());
+  for (const char* link : {"link.icns", "dangling.icns"}) {
+    const ProcessResult result = badgewright(job(sample("App.png"), dir / link));
+    EXPECT_EQ(result.status, 0) << link << ": " << result.err;
+    EXPECT_EQ(typeOf(dir / link).type, S_IFLNK) << link;
+  }
+  EXPECT_EQ(fs::read_symlink(dir / "link.icns"), "real/App.icns");
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+  for (const std::string& written : {real, dir / "real/New.icns"}) {
+    const auto bytes = testing_support::readBytes(written);
+    EXPECT_NE(bytes, original);
+    EXPECT_TRUE(std::holds_alternative<std::vector<icns::Chunk>>(icns::parse(bytes))) << written;
+  }
+  // A link to a folder output is written through the same way.
+  copyTree(sample("AppIcon.appiconset"), dir / "real/Set.appiconset");
+  ::symlink("real/Set.appiconset", (dir / "Linked.appiconset").c_str());
+  const ProcessResult set = badgewright(job(dir / "Linked.appiconset", dir / "Linked.appiconset"));
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(typeOf(dir / "Linked.appiconset").type, S_IFLNK);
+  EXPECT_NE(testing_support::readBytes(dir / "real/Set.appiconset/icon_16x16.png"),
+            testing_support::readBytes(sample("AppIcon.appiconset/icon_16x16.png")));
+  EXPECT_EQ(testing_support::listDirectory(dir.path()),
+            (std::vector<std::string>{"Linked.appiconset", "dangling.icns", "link.icns", "real"}));
+  EXPECT_EQ(testing_support::listDirectory(dir / "real"),
+            (std::vector<std::string>{"App.icns", "New.icns", "Set.appiconset"}));
+}
+
+TEST(NoLoss, LinksInsideABundleOrSetAreCopiedAsLinksAndNeverWrittenThrough) {
+  TempDir dir;
+  fs::create_directory(dir / "shared");
+  fs::copy_file(sample("App.icon/Assets/App.png"), dir / "shared/App.png");
+  fs::create_directory(dir / "App.icon");
+  fs::copy_file(sample("App.icon/icon.json"), dir / "App.icon/icon.json");
+  ::symlink("../shared", (dir / "App.icon/Assets").c_str());
+  const auto shared = tree(dir / "shared");
+  const auto bundle = tree(dir / "App.icon");
+  for (const std::string& output : {dir / "Out.icon", dir / "App.icon"}) {
+    const ProcessResult result = badgewright(job(dir / "App.icon", output));
+    EXPECT_EQ(result.status, 5) << output;
+    EXPECT_EQ(result.err, "icon bundle write failed: Assets in " + dir / "App.icon" +
+                              " is not a folder (a link is not followed): the badge goes only "
+                              "into a real folder\n");
+    EXPECT_EQ(tree(dir / "shared"), shared);
+    EXPECT_EQ(tree(dir / "App.icon"), bundle);
+  }
+  EXPECT_EQ(testing_support::listDirectory(dir.path()),
+            (std::vector<std::string>{"App.icon", "shared"}));
+  // In a set, links the set does not reference are copied as links.
+  copyTree(sample("AppIcon.appiconset"), dir / "Set.appiconset");
+  ::symlink("../shared", (dir / "Set.appiconset/extras").c_str());
+  ::symlink("../shared/App.png", (dir / "Set.appiconset/linked.png").c_str());
+  const ProcessResult set = badgewright(job(dir / "Set.appiconset", dir / "Out.appiconset"));
+  EXPECT_EQ(set.status, 0) << set.err;
+  auto out = tree(dir / "Out.appiconset");
+  EXPECT_EQ(out["extras"], "->../shared");
+  EXPECT_EQ(out["linked.png"], "->../shared/App.png");
+  EXPECT_EQ(tree(dir / "shared"), shared);
+}
+
+bool alive(int pid) {
+  if (::kill(pid, 0) != 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  return close == std::string::npos || line.size() < close + 3 || line[close + 2] != 'Z';
+}
+
+// Whether the process is gone within the time; the limit only turns a hang into a failure.
+bool ends(int pid) {
+  for (int i = 0; i < 1000 && alive(pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return !alive(pid);
+}
+
+int pidIn(const std::string& path) {
+  std::ifstream in(path);
+  int pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// A copy of a badgewright build with a fake converter beside it that records its process and
+// that of a child of its own, says it has started, and never ends.
+struct HungConverter {
+  TempDir stage;
+  Pause started{"converter"};
+  explicit HungConverter(const std::string& binary) {
+    fs::copy_file(binary, stage / "badgewright");
+    testing_support::writeText(stage / "iconutil",
+                               "#!/bin/sh\n"
+                               "sleep 1000 &\n"
+                               "echo $! > '" +
+                                   stage / "grandchild" +
+                                   "'\n"
+                                   "echo $$ > '" +
+                                   stage / "child" +
+                                   "'\n"
+                                   "echo x > '" +
+                                   started.folder() +
+                                   "/reached'\n"
+                                   "exec sleep 1000\n",
+                               true);
+  }
+  std::string badgewright() const { return stage / "badgewright"; }
+  void expectStopped() const {
+    EXPECT_TRUE(ends(pidIn(stage / "child"))) << "the converter still runs";
+    EXPECT_TRUE(ends(pidIn(stage / "grandchild"))) << "the converter's child still runs";
+  }
+};
+
+TEST(NoLoss, AnInterruptStopsTheConverterAndLeavesNothing) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const HungConverter converter(testing_support::badgewrightBinary());
+    TempDir dir;
+    testing_support::writeText(dir / "out.icns", "precious");
+    Scratch tmp;
+    Started run(command(converter.badgewright(), job(sample("App.png"), dir / "out.icns")),
+                tmp.options());
+    ASSERT_TRUE(converter.started.reached()) << sig;
+    ::kill(run.pid(), sig);
+    const ProcessResult result = run.finish();
+    EXPECT_EQ(result.status, 128 + sig);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(tmp.empty()) << sig;
+    EXPECT_EQ(testing_support::readBytes(dir / "out.icns"),
+              (std::vector<uint8_t>{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+    EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"out.icns"});
+    converter.expectStopped();
+  }
+}
+
+TEST(NoLoss, AConverterThatNeverEndsIsStoppedAfterTheTimeLimit) {
+  const HungConverter converter(testing_support::seamedBadgewrightBinary());
+  TempDir dir;
+  testing_support::writeText(dir / "out.icns", "precious");
+  RunOptions limited;
+  limited.env = {"BADGEWRIGHT_LIMIT_CONVERTER=1"};
+  const ProcessResult result =
+      badgewright(job(sample("App.png"), dir / "out.icns"), limited, converter.badgewright());
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err, "icns write failed: " + converter.stage / "iconutil" +
+                            " did not finish within 1 s and was stopped\n");
+  EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"out.icns"});
+  converter.expectStopped();
+}
+
+TEST(NoLoss, AnInterruptWhileAFolderIsBuiltLeavesTheTargetAsItWas) {
+  Samples s;
+  ::chmod(s.set.c_str(), 0700);
+  const auto before = tree(s.set);
+  const std::string catalog = s.dir / "Assets.xcassets";
+  const auto listed = testing_support::listDirectory(catalog);
+  const Pause install("install");
+  Scratch tmp;
+  Started run(command(testing_support::seamedBadgewrightBinary(), job(s.set, s.set)),
+              tmp.options({install.env()}));
+  ASSERT_TRUE(install.reached());
+  // The copy of a private set is private from the start.
+  const auto building = scratchIn(catalog);
+  ASSERT_EQ(building.size(), 1u);
+  struct stat st {};
+  ASSERT_EQ(::stat((catalog + "/" + building[0]).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ::kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.finish().status, 128 + SIGTERM);
+  EXPECT_EQ(tree(s.set), before);
+  EXPECT_EQ(testing_support::listDirectory(catalog), listed);
+  EXPECT_TRUE(tmp.empty());
+  ASSERT_EQ(::stat(s.set.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(NoLoss, AKilledRunsScratchIsClearedByTheNextRunOnThatTargetAndNothingElse) {
+  Samples s;
+  const std::string catalog = s.dir / "Assets.xcassets";
+  {
+    const Pause install("install");
+    Scratch tmp;
+    Started run(command(testing_support::seamedBadgewrightBinary(), job(s.set, s.set)),
+                tmp.options({install.env()}));
+    ASSERT_TRUE(install.reached());
+    ::kill(run.pid(), SIGKILL);
+    EXPECT_EQ(run.finish().status, 128 + SIGKILL);
+  }
+  const auto left = scratchIn(catalog);
+  ASSERT_EQ(left.size(), 1u);
+  // Left a minute ago; beside it, items that are not a killed run's scratch.
+  const timespec aMinuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (catalog + "/" + left[0]).c_str(), aMinuteAgo, 0), 0);
+  const timespec anHourAhead[2] = {{::time(nullptr) + 3600, 0}, {::time(nullptr) + 3600, 0}};
+  for (const char* name : {".badgewright-scratch-x", ".badgewright-scratch-future", "notes.txt"})
+    testing_support::writeText(catalog + "/" + name, "not ours to remove");
+  ::utimensat(AT_FDCWD, (catalog + "/.badgewright-scratch-future").c_str(), anHourAhead, 0);
+  const ProcessResult result = badgewright(job(s.set, s.set));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(testing_support::listDirectory(catalog),
+            (std::vector<std::string>{".badgewright-scratch-future", ".badgewright-scratch-x",
+                                      "AppIcon.appiconset", "notes.txt"}));
+}
+
+#ifdef BADGEWRIGHT_SANITIZED
+constexpr bool kPeakIsOurs = false;  // the sanitizers' shadow memory would be counted too
+#else
+constexpr bool kPeakIsOurs = true;
+#endif
+
+// A set of `count` distinct square pictures of `edge` pixels.
+void writeSet(const std::string& folder, int count, int edge) {
+  fs::create_directory(folder);
+  std::string contents = "{\"images\":[";
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "icon" + std::to_string(i) + ".png";
+    const auto png = platform::encodePng(
+        testing_support::solidPicture(edge, edge, uint8_t(40 * i), 90, 200, 255), edge, edge);
+    testing_support::writeBytes(folder + "/" + name, *png);
+    contents += (i ? "," : "") + std::string("{\"filename\":\"") + name +
+                "\",\"idiom\":\"universal\",\"platform\":\"ios\",\"size\":\"1024x1024\"}";
+  }
+  testing_support::writeText(folder + "/Contents.json", contents + "]}");
+}
+
+TEST(NoLoss, ASetIsDrawnOnePictureAtATime) {
+  if (!kPeakIsOurs) GTEST_SKIP() << "the sanitizers' memory would be counted";
+  TempDir dir;
+  writeSet(dir / "One.appiconset", 1, 4096);
+  writeSet(dir / "Four.appiconset", 4, 4096);
+  const ProcessResult one = badgewright(job(dir / "One.appiconset", dir / "A.appiconset"));
+  const ProcessResult four = badgewright(job(dir / "Four.appiconset", dir / "B.appiconset"));
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(four.status, 0) << four.err;
+  EXPECT_EQ(testing_support::listDirectory(dir / "B.appiconset").size(), 5u);
+  // Holding every drawn picture until the end would cost 64 MiB more for each.
+  EXPECT_LT(four.peakKilobytes, one.peakKilobytes + 32 * 1024)
+      << one.peakKilobytes << " kB for one picture";
+}
+
+TEST(NoLoss, LongNamesSmallStacksAndDeepFoldersWork) {
+  TempDir dir;
+  copyTree(sample("AppIcon.appiconset"), dir / "Set.appiconset");
+  // An unreferenced folder deeper than a recursive walk should go, and a FIFO.
+  std::string deep = dir / "Set.appiconset/deep";
+  for (int i = 0; i < 45; ++i) deep += "/d";
+  fs::create_directories(deep);
+  testing_support::writeText(deep + "/leaf.txt", "leaf");
+  ASSERT_EQ(::mkfifo((dir / "Set.appiconset/pipe").c_str(), 0640), 0);
+  const auto before = tree(dir / "Set.appiconset");
+  const std::string longIcns = dir / (std::string(245, 'x') + ".icns");
+  const std::string longSet = dir / (std::string(240, 'y') + ".appiconset");
+  RunOptions smallStack;
+  smallStack.stackBytes = 64 * 1024;
+  const struct {
+    std::string input, output;
+    RunOptions options;
+  } cases[] = {
+      {sample("App.png"), longIcns, {}},
+      {dir / "Set.appiconset", longSet, {}},
+      {sample("App.png"), dir / "small-stack.icns", smallStack},
+      {dir / "Set.appiconset", dir / "Set.appiconset", smallStack},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult result = badgewright(job(c.input, c.output), c.options);
+    EXPECT_EQ(result.status, 0) << c.output << ": " << result.err;
+    EXPECT_TRUE(fs::exists(c.output)) << c.output;
+  }
+  expectNothingLost(before, tree(dir / "Set.appiconset"), "in place");
+  expectNothingLost(before, tree(longSet), "the long-named copy");
+  EXPECT_EQ(tree(longSet).at("pipe"), "|");
+  // An item that cannot be copied fails the run, and the half-built copy, deep folder and all,
+  // goes.
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir / "Set.appiconset/z.sock";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const auto listed = testing_support::listDirectory(dir.path());
+  const ProcessResult refused = badgewright(job(dir / "Set.appiconset", dir / "Out.appiconset"));
+  EXPECT_EQ(refused.status, 5);
+  EXPECT_EQ(refused.err, "asset catalog write failed: could not copy " + socketPath +
+                             ": not a file, folder or link\n");
+  EXPECT_EQ(testing_support::listDirectory(dir.path()), listed);
+  ::close(sock);
+}
+
+}  // namespace
