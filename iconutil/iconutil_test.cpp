@@ -158,7 +158,7 @@ TEST(Iconutil, RefusalsLeaveTheOutputUntouched) {
     const auto kept = testing_support::readBytes(dir / "out.icns");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "precious") << c.name;
     for (const std::string& name : testing_support::listDirectory(dir.path()))
-      EXPECT_EQ(name.find(".tmp"), std::string::npos) << c.name;
+      EXPECT_FALSE(name.starts_with(".badgewright-scratch-")) << c.name;
   }
 }
 
