@@ -277,6 +277,55 @@ TEST(AssetCatalog, EachFileIsRedrawnFromItsOwnPicture) {
   }
 }
 
+// Pictures of other formats, some under a .png name as real sets hold them, come back as PNGs
+// with an alpha channel only where a pixel of theirs is transparent.
+TEST(AssetCatalog, AnotherFormatKeepsAlphaOnlyWhereItsPixelsHaveTransparency) {
+  const struct {
+    const char* name;     // in the set
+    const char* fixture;  // of tests/make_fixtures.py, 32 x 32 px
+    const char* appearance;
+    bool alpha;
+  } files[] = {
+      {"icon-1024.png", "webp-lossy-opaque.webp", nullptr, false},
+      {"dark-1024.png", "webp-lossless-transparent.webp", "dark", true},
+      {"tinted-1024.png", "tiff-rgba-opaque.tif", "tinted", false},
+      {"store.png", "gif-opaque.gif", nullptr, false},
+  };
+  TempDir dir;
+  const std::string set = dir / "AppIcon.appiconset";
+  ::mkdir(set.c_str(), 0755);
+  std::vector<std::string> entries;
+  for (const auto& f : files) {
+    testing_support::writeBytes(
+        set + "/" + f.name,
+        testing_support::readBytes(std::string(FIXTURES_DIR) + "/alpha/" + f.fixture));
+    std::string entry = "{ ";
+    if (f.appearance)
+      entry += R"("appearances" : [ { "appearance" : "luminosity", "value" : ")" +
+               std::string(f.appearance) + "\" } ], ";
+    entry += R"("filename" : ")" + std::string(f.name) + "\", ";
+    entry += std::string(f.name) == "store.png" ? R"("idiom" : "ios-marketing", "scale" : "1x")"
+                                                : R"("idiom" : "universal", "platform" : "ios")";
+    entries.push_back(entry + R"(, "size" : "1024x1024" })");
+  }
+  testing_support::writeText(set + "/Contents.json", contents(entries));
+
+  const auto result = badgewright(job(set, set));
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const auto written = testing_support::readBytes(set + "/" + f.name);
+    ASSERT_GT(written.size(), 26u);
+    EXPECT_EQ(written[25], f.alpha ? 6 : 2) << "PNG colour type";
+    EXPECT_EQ(platform::hasAlphaChannel(written), f.alpha);
+    const auto picture = platform::decodePng(written);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 32);
+    // The transparent picture's clear top-left corner stays clear; the others are opaque.
+    EXPECT_EQ(testing_support::pixelAt(*picture, 0, 31).a, f.alpha ? 0 : 255);
+  }
+}
+
 TEST(AssetCatalog, AnOutputInsideTheSourceIsNeverCopiedIntoItself) {
   for (const std::string output :
        {"./AppIcon.appiconset/Sub.appiconset", "AppIcon.appiconset//extra/Sub.appiconset/"}) {

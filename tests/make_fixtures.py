@@ -45,6 +45,7 @@ def main():
     gif.info["transparency"] = gif.getpixel((0, 0))
     gif.save(os.path.join(out, "transparent.gif"), transparency=gif.getpixel((0, 0)))
     hostile(os.path.join(out, "hostile"))
+    transparency(os.path.join(out, "alpha"))
 
 
 def encoded(img, fmt, **options):
@@ -73,6 +74,79 @@ def with_sof(jpeg, w, h, junk=0):
     sos = data.find(b"\xff\xda")
     end = sos + 2 + struct.unpack(">H", data[sos + 2:sos + 4])[0]
     return bytes(data[:end]) + bytes(random.getrandbits(8) & 0xFE for _ in range(junk)) + b"\xff\xd9"
+
+
+def bmp_with_alpha_mask(img):
+    """A 32-bit BMP with a BITMAPV4HEADER whose bit fields include alpha (Pillow writes none)."""
+    w, h = img.size
+    rows = b"".join(bytes(v for r, g, b, a in (img.getpixel((x, y)) for x in range(w))
+                          for v in (b, g, r, a)) for y in reversed(range(h)))
+    header = struct.pack("<IiiHHIIiiII", 108, w, h, 1, 32, 3, len(rows), 2835, 2835, 0, 0)
+    header += struct.pack("<IIII", 0xFF0000, 0xFF00, 0xFF, 0xFF000000) + b"sRGB" + bytes(48)
+    return b"BM" + struct.pack("<IHHI", 14 + len(header) + len(rows), 0, 0,
+                                14 + len(header)) + header + rows
+
+
+def webp_with_alpha(simple, alpha):
+    """The VP8 bitstream of a simple lossy WebP in an extended file with the alpha plane given."""
+    assert simple[12:16] == b"VP8 "
+    w, h = struct.unpack("<HH", simple[26:30])
+    w, h = w & 0x3FFF, h & 0x3FFF
+
+    def chunk(kind, data):
+        return kind + struct.pack("<I", len(data)) + data + bytes(len(data) % 2)
+
+    vp8x = bytes([0x10, 0, 0, 0]) + struct.pack("<I", w - 1)[:3] + struct.pack("<I", h - 1)[:3]
+    body = b"WEBP" + chunk(b"VP8X", vp8x) + chunk(b"ALPH", b"\0" + alpha) + simple[12:]
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def transparency(out):
+    """32 x 32 pictures of each format with and without transparent pixels, some declaring alpha
+    that no pixel uses; the name says which (-opaque or -transparent)."""
+    os.makedirs(out, exist_ok=True)
+    opaque = halves("RGBA", 32, 32)
+    clear = opaque.copy()
+    clear.paste((0, 0, 0, 0), (0, 0, 8, 8))
+    half = opaque.copy()
+    half.putalpha(128)
+    files = {
+        "webp-lossy-opaque.webp": encoded(opaque.convert("RGB"), "WEBP"),
+        "webp-lossy-transparent.webp": encoded(half, "WEBP"),
+        "webp-lossless-opaque.webp": encoded(opaque.convert("RGB"), "WEBP", lossless=True),
+        "webp-lossless-transparent.webp": encoded(clear, "WEBP", lossless=True),
+        "gif-opaque.gif": encoded(opaque.convert("RGB").convert("P"), "GIF"),
+        "bmp-24-opaque.bmp": encoded(opaque.convert("RGB"), "BMP"),
+        # The spare byte of a 32-bit pixel without bit fields is no alpha.
+        "bmp-32-spare-byte-opaque.bmp": encoded(clear, "BMP"),
+        "bmp-alpha-mask-opaque.bmp": bmp_with_alpha_mask(opaque),
+        "bmp-alpha-mask-transparent.bmp": bmp_with_alpha_mask(clear),
+        "tiff-rgb-opaque.tif": encoded(opaque.convert("RGB"), "TIFF"),
+        "tiff-rgba-opaque.tif": encoded(opaque, "TIFF"),
+        "tiff-rgba-transparent.tif": encoded(clear, "TIFF", compression="tiff_lzw"),
+        "jp2-rgb-opaque.jp2": encoded(opaque.convert("RGB"), "JPEG2000", irreversible=False),
+        "jp2-rgba-opaque.jp2": encoded(opaque, "JPEG2000", irreversible=False),
+        "jp2-rgba-transparent.jp2": encoded(clear, "JPEG2000", irreversible=False),
+    }
+    # GIF: a transparent index the pixels use, and one no pixel uses.
+    indexed = opaque.convert("RGB").convert("P")
+    used = {indexed.getpixel((0, 0)), indexed.getpixel((31, 0))}
+    files["gif-transparent.gif"] = encoded(indexed, "GIF", transparency=min(used),
+                                           optimize=False)
+    files["gif-unused-transparent-index-opaque.gif"] = encoded(
+        indexed, "GIF", transparency=min(set(range(4)) - used), optimize=False)
+    # WebP declaring alpha (an uncompressed ALPH chunk), all of it opaque or not.
+    files["webp-alpha-chunk-opaque.webp"] = webp_with_alpha(files["webp-lossy-opaque.webp"],
+                                                            bytes([255]) * 1024)
+    files["webp-alpha-chunk-transparent.webp"] = webp_with_alpha(
+        files["webp-lossy-opaque.webp"], bytes([255]) * 1023 + bytes([254]))
+    # A first frame that leaves part of a larger logical screen uncovered: that part is clear.
+    screen = bytearray(files["gif-opaque.gif"])
+    screen[6:10] = struct.pack("<HH", 40, 32)
+    files["gif-small-frame-transparent.gif"] = bytes(screen)
+    for name, data in files.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data)
 
 
 def hostile(out):

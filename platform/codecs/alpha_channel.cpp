@@ -25,17 +25,38 @@ bool pngHasAlpha(std::span<const uint8_t> bytes) {
   return !colorType || *colorType == 4 || *colorType == 6;
 }
 
-}  // namespace
-
-bool hasAlphaChannel(std::span<const uint8_t> bytes) {
+// The answer for the formats that settle it by declaration; nothing for the others.
+std::optional<bool> declaredAlpha(std::span<const uint8_t> bytes) {
   switch (sniffFormat(bytes)) {
     case PictureFormat::kPng:
       return pngHasAlpha(bytes);
     case PictureFormat::kJpeg:
       return false;
     default:
-      return true;
+      return std::nullopt;
   }
+}
+
+// Headers do not settle the other formats: a frame smaller than its canvas, a transparent index
+// no pixel uses, an alpha plane all opaque. The pixels do.
+bool anyTransparentPixel(const RasterImage& picture) {
+  const std::span<const uint8_t> rgba = picture.rgba();
+  for (size_t i = 3; i < rgba.size(); i += 4)
+    if (rgba[i] != 255) return true;
+  return false;
+}
+
+}  // namespace
+
+bool hasAlphaChannel(std::span<const uint8_t> bytes) {
+  if (const std::optional<bool> declared = declaredAlpha(bytes)) return *declared;
+  const std::optional<RasterImage> picture = decodePicture(bytes);
+  return !picture || anyTransparentPixel(*picture);
+}
+
+bool hasAlphaChannel(std::span<const uint8_t> bytes, const RasterImage& decoded) {
+  if (const std::optional<bool> declared = declaredAlpha(bytes)) return *declared;
+  return anyTransparentPixel(decoded);
 }
 
 }  // namespace platform

@@ -48,8 +48,14 @@ std::optional<std::vector<uint8_t>> encodePng(const RasterImage& image, double n
 std::optional<std::vector<uint8_t>> encodePngOpaque(const RasterImage& image, double nominalWidth,
                                                     double nominalHeight);
 
-// Whether a picture file carries transparency: a PNG with an alpha channel or a tRNS chunk
-// before its pixel data; never a JPEG; assumed for the other formats.
+// Whether a picture file carries transparency. A PNG by what it declares: a colour type with
+// alpha or a tRNS chunk before its pixel data, used or not. A JPEG never. Any other format by
+// what decodePicture gives: some pixel with alpha below 255, so alpha a file declares but no
+// pixel uses is none, and a part of the canvas a first frame leaves uncovered is some. A file
+// that does not decode (or is no picture) is taken to have it.
 bool hasAlphaChannel(std::span<const uint8_t> bytes);
+// The same where decodePicture(bytes) already gave `decoded`, which is used instead of decoding
+// again.
+bool hasAlphaChannel(std::span<const uint8_t> bytes, const RasterImage& decoded);
 
 }  // namespace platform

@@ -99,9 +99,57 @@ TEST(HasAlphaChannel, ByColourTypeAndTransparencyChunk) {
       {"palette with tRNS", write(PNG_COLOR_TYPE_PALETTE, 1, {0}, {{0, 0, 0}}), true},
       {"a PNG cut inside its header", cut, true},
       {"JPEG", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F', 0}, false},
-      {"GIF", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, true},
+      {"a GIF cut inside its header", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, true},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::hasAlphaChannel(c.file), c.alpha) << c.name;
+}
+
+// Other formats by the pixels they decode to, whatever they declare: fixtures of
+// tests/make_fixtures.py, 32 x 32 px.
+TEST(HasAlphaChannel, OtherFormatsByWhetherAPixelIsTransparent) {
+  const struct {
+    const char* file;
+    bool alpha;
+  } cases[] = {
+      {"webp-lossy-opaque.webp", false},
+      {"webp-lossless-opaque.webp", false},
+      {"webp-alpha-chunk-opaque.webp", false},  // an alpha plane, all of it 255
+      {"webp-lossy-transparent.webp", true},
+      {"webp-lossless-transparent.webp", true},
+      {"webp-alpha-chunk-transparent.webp", true},  // one pixel of alpha 254
+      {"gif-opaque.gif", false},
+      {"gif-unused-transparent-index-opaque.gif", false},
+      {"gif-transparent.gif", true},
+      {"gif-small-frame-transparent.gif", true},  // the frame covers 32 of a 40 px screen
+      {"bmp-24-opaque.bmp", false},
+      {"bmp-32-spare-byte-opaque.bmp", false},  // the spare byte varies but is no alpha
+      {"bmp-alpha-mask-opaque.bmp", false},
+      {"bmp-alpha-mask-transparent.bmp", true},
+      {"tiff-rgb-opaque.tif", false},
+      {"tiff-rgba-opaque.tif", false},
+      {"tiff-rgba-transparent.tif", true},
+      {"jp2-rgb-opaque.jp2", false},
+      {"jp2-rgba-opaque.jp2", false},
+      {"jp2-rgba-transparent.jp2", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<uint8_t> file =
+        testing_support::readBytes(std::string(FIXTURES_DIR) + "/alpha/" + c.file);
+    ASSERT_FALSE(file.empty());
+    const std::optional<platform::RasterImage> picture = platform::decodePicture(file);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), std::string(c.file).starts_with("gif-small") ? 40 : 32);
+    EXPECT_EQ(platform::hasAlphaChannel(file), c.alpha);
+    EXPECT_EQ(platform::hasAlphaChannel(file, *picture), c.alpha);
+  }
+  // With a picture already decoded, PNG and JPEG still go by their declaration.
+  const auto opaque = testing_support::solidPicture(4, 4, 1, 2, 3, 255);
+  const auto rgba = platform::encodePng(opaque, 4, 4);
+  ASSERT_TRUE(rgba);
+  EXPECT_TRUE(platform::hasAlphaChannel(*rgba, opaque));
+  const std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F', 0};
+  EXPECT_FALSE(platform::hasAlphaChannel(jpeg, testing_support::solidPicture(4, 4, 0, 0, 0, 0)));
 }
 
 }  // namespace
