@@ -119,6 +119,38 @@ class GroupsLocator : public nlohmann::json_sax<nlohmann::json> {
   bool nextIsGroups_ = false, inGroups_ = false;
 };
 
+// The member of an object, or nothing when it is no object or has no such key.
+const nlohmann::json* member(const nlohmann::json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(key);
+  return found == object.end() ? nullptr : &*found;
+}
+
+bool isFalse(const nlohmann::json* value) { return value && value->is_boolean() && !*value; }
+
+// The asset of a group of ours: everything badgeGroup writes but the opacities (which count for
+// nothing with shadow and translucency off) and the layer's name, in any spacing and key order;
+// keys it does not write, which Icon Composer may add on saving, do not matter.
+std::optional<std::string> ourAsset(const nlohmann::json& group) {
+  const nlohmann::json* name = member(group, "name");
+  if (!name || !name->is_string() || name->get_ref<const std::string&>() != kBadgeGroupName)
+    return std::nullopt;
+  const nlohmann::json* shadow = member(group, "shadow");
+  const nlohmann::json* kind = shadow ? member(*shadow, "kind") : nullptr;
+  const nlohmann::json* translucency = member(group, "translucency");
+  if (!kind || *kind != "none" || !isFalse(member(group, "specular")) || !translucency ||
+      !isFalse(member(*translucency, "enabled")))
+    return std::nullopt;
+  const nlohmann::json* layers = member(group, "layers");
+  if (!layers || !layers->is_array() || layers->size() != 1) return std::nullopt;
+  const nlohmann::json& layer = layers->front();
+  const nlohmann::json* image = member(layer, "image-name");
+  if (!image || !image->is_string() || !isBadgeAssetName(image->get_ref<const std::string&>()) ||
+      !isFalse(member(layer, "glass")))
+    return std::nullopt;
+  return image->get<std::string>();
+}
+
 std::string badgeGroup(const std::string& assetName) {
   const std::string name = nlohmann::json(std::string(kBadgeGroupName)).dump();
   return "{\n"
@@ -150,7 +182,18 @@ std::string badgeGroup(const std::string& assetName) {
 
 }  // namespace
 
+bool isBadgeAssetName(std::string_view name) {
+  constexpr std::string_view stem = "badgewright-badge", extension = ".png";
+  if (!name.starts_with(stem) || !name.ends_with(extension)) return false;
+  name = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+  if (name.empty()) return true;
+  if (name.size() < 2 || name[0] != '-' || name[1] == '0' || name == "-1") return false;
+  return std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 Result<RebadgedJson> rebadgeIconJson(std::string_view text, const std::string& assetName) {
+  if (!assetName.empty() && !isBadgeAssetName(assetName))
+    return invalid("not a name for the badge's picture: " + assetName);
   size_t taken = 0;
   GroupsLocator locator(&taken);
   const bool parsed =
@@ -174,19 +217,11 @@ Result<RebadgedJson> rebadgeIconJson(std::string_view text, const std::string& a
   for (size_t i = 0; i < elements.size(); ++i) {
     const nlohmann::json group = nlohmann::json::parse(
         text.substr(elements[i].begin, elements[i].end - elements[i].begin), nullptr, false);
-    const auto name = group.find("name");
-    ours[i] = name != group.end() && name->is_string() &&
-              name->get_ref<const std::string&>() == kBadgeGroupName;
-    const auto layers = group.find("layers");
-    if (!ours[i] || layers == group.end() || !layers->is_array()) continue;
-    for (const nlohmann::json& layer : *layers) {
-      const auto image = layer.is_object() ? layer.find("image-name") : layer.end();
-      if (image == layer.end() || !image->is_string()) continue;
-      const std::string& asset = image->get_ref<const std::string&>();
-      if (std::find(out.removedAssets.begin(), out.removedAssets.end(), asset) ==
-          out.removedAssets.end())
-        out.removedAssets.push_back(asset);
-    }
+    const std::optional<std::string> asset = ourAsset(group);
+    ours[i] = asset.has_value();
+    if (asset && std::find(out.removedAssets.begin(), out.removedAssets.end(), *asset) ==
+                     out.removedAssets.end())
+      out.removedAssets.push_back(*asset);
   }
   // Nothing to remove or insert: the text as it was, however the list is spaced.
   if (assetName.empty() && std::find(ours.begin(), ours.end(), true) == ours.end()) {

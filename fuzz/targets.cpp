@@ -71,15 +71,16 @@ void iconSetContents(std::span<const uint8_t> data) {
 
 void iconJson(std::span<const uint8_t> data) {
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  const auto once = catalog::rebadgeIconJson(text, "b.png");
+  const std::string asset = "badgewright-badge.png";
+  const auto once = catalog::rebadgeIconJson(text, asset);
   if (!once.ok()) return;
   const auto plain = catalog::rebadgeIconJson(text, "");
   const auto removed = catalog::rebadgeIconJson(once.value().text, "");
-  const auto twice = catalog::rebadgeIconJson(once.value().text, "b.png");
+  const auto twice = catalog::rebadgeIconJson(once.value().text, asset);
   require(plain.ok() && removed.ok() && twice.ok());
   require(removed.value().text == plain.value().text);
   require(twice.value().text == once.value().text);
-  require(twice.value().removedAssets == std::vector<std::string>{"b.png"});
+  require(twice.value().removedAssets == std::vector<std::string>{asset});
   const nlohmann::json parsed = nlohmann::json::parse(once.value().text, nullptr, false);
   require(parsed.is_object() && parsed["groups"].is_array() && !parsed["groups"].empty());
   require(parsed["groups"][0]["name"] == std::string(catalog::kBadgeGroupName));
