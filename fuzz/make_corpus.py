@@ -133,11 +133,28 @@ CONTENTS = [
     b'{"images":[{"filename":"a\u00e9.png"},{"filename":"a\u00e9.png"},{"filename":"../x"}]}',
 ]
 
+# The first holds a user's group named like ours that is not ours (it lacks what we write); the
+# third and fourth hold one that is: as rebadgeIconJson writes it, and compact, in another key
+# order, with keys Icon Composer may add and a numbered picture name.
 ICON_JSON = [
     b'{"groups":[{"layers":[{"image-name":"a.png","name":"a","glass":false}],'
     b'"shadow":{"kind":"neutral","opacity":0.5}},{"name":"badgewright badge","layers":'
     b'[{"image-name":"old.png"}]}],"supported-platforms":{"squares":"shared"}}',
     b'{ "fill" : "automatic", "groups" : [ ], "x" : [ 1e3, -0.5, null ] }',
+    b'{\n  "groups" : [\n    {\n      "layers" : [\n        {\n          "glass" : false,\n'
+    b'          "image-name" : "badgewright-badge.png",\n'
+    b'          "name" : "badgewright badge"\n        }\n      ],\n'
+    b'      "name" : "badgewright badge",\n'
+    b'      "shadow" : {\n        "kind" : "none",\n        "opacity" : 0.5\n      },\n'
+    b'      "specular" : false,\n'
+    b'      "translucency" : {\n        "enabled" : false,\n        "value" : 0.5\n      }\n'
+    b'    },\n    {\n      "layers" : [\n        {\n          "glass" : false,\n'
+    b'          "image-name" : "App.png",\n          "name" : "App"\n        }\n      ]\n'
+    b'    }\n  ]\n}\n',
+    b'{"groups":[{"layers":[{"image-name":"a.png"}]},{"translucency":{"value":0.5,"enabled":false},'
+    b'"specular":false,"hidden":false,"layers":[{"name":"b","image-name":"badgewright-badge-2.png",'
+    b'"glass":false,"position":{"scale":1}}],"shadow":{"opacity":0.5,"kind":"none"},'
+    b'"name":"badgewright badge"}],"fill":"automatic"}',
 ]
 
 
