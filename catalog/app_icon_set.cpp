@@ -77,9 +77,12 @@ Result<AppIconSet> readAppIconSet(const std::string& path) {
                   std::make_shared<const std::vector<uint8_t>>(std::move(bytes.value())),
                   std::nullopt, true};
     // Only the size is kept: the pixels are decoded again where a size is drawn from them.
-    if (std::optional<platform::RasterImage> picture = platform::decodePicture(*entry.bytes))
+    if (std::optional<platform::RasterImage> picture = platform::decodePicture(*entry.bytes)) {
       entry.pixels = platform::PixelSize{picture->width(), picture->height()};
-    entry.alpha = platform::hasAlphaChannel(*entry.bytes);
+      entry.alpha = platform::hasAlphaChannel(*entry.bytes, *picture);
+    } else {
+      entry.alpha = platform::hasAlphaChannel(*entry.bytes);
+    }
     set.files.push_back(std::move(entry));
   }
   return set;

@@ -399,12 +399,14 @@ TEST(AssetCatalog, AReadOnlySetOfItsUserIsReplacedWithNothingLeftBehind) {
       EXPECT_EQ(result.err, "");
       EXPECT_EQ(names, std::vector<std::string>{"U.appiconset"});
     } else {
-      // What stays is named.
+      // What stays is named, and named as ours.
       ASSERT_EQ(names.size(), 2u);
+      EXPECT_EQ(names[1], "U.appiconset");
+      EXPECT_TRUE(names[0].starts_with(".badgewright-scratch-")) << names[0];
       EXPECT_EQ(result.err,
                 "asset catalog written, but the old copy was left behind: could not "
                 "remove " +
-                    parent + "/" + names[1] + ": Permission denied\n");
+                    parent + "/" + names[0] + ": Permission denied\n");
     }
     ::chmod(set.c_str(), 0755);
   }
@@ -455,8 +457,8 @@ TEST(AssetCatalog, AnUnusableTargetIsRefusedAndKept) {
   testing_support::writeText(dir / "File.appiconset", "precious");
   const auto onFile = badgewright(job(set, dir / "File.appiconset"));
   EXPECT_EQ(onFile.status, 5);
-  EXPECT_EQ(onFile.err, "asset catalog write failed: could not replace " + dir / "File.appiconset" +
-                            ": Not a directory\n");
+  EXPECT_EQ(onFile.err, "asset catalog write failed: will not replace " + dir / "File.appiconset" +
+                            ": it is not a folder\n");
   EXPECT_EQ(text(dir / "File.appiconset"), "precious");
   const auto fromIcns = badgewright(job(sample("App.icns"), dir / "AppIcon.appiconset"));
   EXPECT_EQ(fromIcns.status, 5);

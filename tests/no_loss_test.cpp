@@ -58,8 +58,8 @@ struct Scratch {
 ProcessResult badgewright(const std::vector<std::string>& arguments, RunOptions options = {},
                           const std::string& binary = testing_support::badgewrightBinary()) {
   Scratch scratch;
-  RunOptions o = scratch.options(options.env);
-  o.stackBytes = options.stackBytes;
+  RunOptions o = options;
+  o.env = scratch.options(options.env).env;
   ProcessResult result = testing_support::run(command(binary, arguments), o);
   EXPECT_TRUE(scratch.empty()) << "scratch left behind";
   return result;
@@ -430,7 +430,8 @@ int pidIn(const std::string& path) {
 }
 
 // A copy of a badgewright build with a fake converter beside it that records its process and
-// that of a child of its own, says it has started, and never ends.
+// that of a child of its own, says it has started, and never ends. Neither holds the run's
+// standard output, which the test reads to its end.
 struct HungConverter {
   TempDir stage;
   Pause started{"converter"};
@@ -438,6 +439,7 @@ struct HungConverter {
     fs::copy_file(binary, stage / "badgewright");
     testing_support::writeText(stage / "iconutil",
                                "#!/bin/sh\n"
+                               "exec >/dev/null\n"
                                "sleep 1000 &\n"
                                "echo $! > '" +
                                    stage / "grandchild" +
@@ -450,6 +452,11 @@ struct HungConverter {
                                    "/reached'\n"
                                    "exec sleep 1000\n",
                                true);
+  }
+  // Nothing outlives the test, whatever the run did.
+  ~HungConverter() {
+    for (const char* name : {"child", "grandchild"})
+      if (const int pid = pidIn(stage / name); pid > 0) ::kill(pid, SIGKILL);
   }
   std::string badgewright() const { return stage / "badgewright"; }
   void expectStopped() const {
@@ -485,6 +492,7 @@ TEST(NoLoss, AConverterThatNeverEndsIsStoppedAfterTheTimeLimit) {
   testing_support::writeText(dir / "out.icns", "precious");
   RunOptions limited;
   limited.env = {"BADGEWRIGHT_LIMIT_CONVERTER=1"};
+  limited.wallSeconds = 30;  // a run that waits for ever dies of SIGALRM and fails here
   const ProcessResult result =
       badgewright(job(sample("App.png"), dir / "out.icns"), limited, converter.badgewright());
   EXPECT_EQ(result.status, 5);
@@ -549,9 +557,9 @@ TEST(NoLoss, AKilledRunsScratchIsClearedByTheNextRunOnThatTargetAndNothingElse) 
 }
 
 #ifdef BADGEWRIGHT_SANITIZED
-constexpr bool kPeakIsOurs = false;  // the sanitizers' shadow memory would be counted too
+constexpr bool kSanitized = true;
 #else
-constexpr bool kPeakIsOurs = true;
+constexpr bool kSanitized = false;
 #endif
 
 // A set of `count` distinct square pictures of `edge` pixels.
@@ -570,7 +578,7 @@ void writeSet(const std::string& folder, int count, int edge) {
 }
 
 TEST(NoLoss, ASetIsDrawnOnePictureAtATime) {
-  if (!kPeakIsOurs) GTEST_SKIP() << "the sanitizers' memory would be counted";
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory would be counted too";
   TempDir dir;
   writeSet(dir / "One.appiconset", 1, 4096);
   writeSet(dir / "Four.appiconset", 4, 4096);
@@ -597,7 +605,8 @@ TEST(NoLoss, LongNamesSmallStacksAndDeepFoldersWork) {
   const std::string longIcns = dir / (std::string(245, 'x') + ".icns");
   const std::string longSet = dir / (std::string(240, 'y') + ".appiconset");
   RunOptions smallStack;
-  smallStack.stackBytes = 64 * 1024;
+  // The sanitizers' frames are larger than the tool's own.
+  smallStack.stackBytes = kSanitized ? -1 : 64 * 1024;
   const struct {
     std::string input, output;
     RunOptions options;
