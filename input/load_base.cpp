@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "icns/icns.h"
@@ -9,8 +11,11 @@
 #include "input/load_catalog.h"
 #include "platform/codecs/codecs.h"
 #include "platform/os/files.h"
+#include "platform/os/mapped_file.h"
 
 namespace {
+
+using platform::RasterImage;
 
 bool isContainer(std::span<const uint8_t> bytes) {
   return bytes.size() >= 4 &&
@@ -18,16 +23,32 @@ bool isContainer(std::span<const uint8_t> bytes) {
                                   uint32_t(bytes[2]) << 8 | bytes[3]);
 }
 
-// Every stored picture of the container, each decoded from the file's bytes, which they keep.
-std::optional<platform::Image> decodeContainer(std::vector<uint8_t> bytes) {
-  auto file = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-  auto parsed = icns::parse(*file);
+// The bytes a container's pictures decode from, which each picture keeps: the input file's, or a
+// copy of bytes given in memory.
+struct ContainerBytes {
+  std::optional<platform::MappedFile> file;
+  std::vector<uint8_t> copy;
+  std::span<const uint8_t> bytes() const {
+    return file ? file->bytes() : std::span<const uint8_t>(copy);
+  }
+  // Whatever was decoded since a mapped file shrank read zeros in place of the file's bytes.
+  bool shrank() const { return file && file->shrank(); }
+};
+
+// Every stored picture of the container, each decoded from its bytes when a size needs it.
+std::optional<platform::Image> decodeContainer(std::shared_ptr<const ContainerBytes> source) {
+  auto parsed = icns::parse(source->bytes());
   auto* chunks = std::get_if<std::vector<icns::Chunk>>(&parsed);
   if (!chunks) return std::nullopt;
   std::vector<platform::Representation> representations;
   for (const icns::StoredPicture& picture : icns::storedPictures(*chunks))
-    representations.push_back({picture.info->pixels, picture.rank,
-                               [file, picture] { return icns::decodeStoredPicture(picture); }});
+    representations.push_back(
+        {picture.info->pixels, picture.rank, [source, picture]() -> std::optional<RasterImage> {
+           std::optional<RasterImage> decoded = icns::decodeStoredPicture(picture);
+           if (source->shrank()) return std::nullopt;
+           return decoded;
+         }});
+  if (source->shrank()) return std::nullopt;
   return platform::Image::fromRepresentations(std::move(representations));
 }
 
@@ -43,16 +64,19 @@ std::optional<platform::Image> loadFile(const std::string& path) {
     if (!set.ok()) return std::nullopt;
     return imageOfAppearance(set.value(), "");
   }
-  // A file of no format the loader reads is refused from its first bytes, whatever its size.
-  Result<std::vector<uint8_t>> head = platform::readFilePrefix(path, 16);
-  if (!head.ok() || (!isContainer(head.value()) &&
-                     platform::sniffFormat(head.value()) == platform::PictureFormat::kUnknown))
-    return std::nullopt;
-  Result<std::vector<uint8_t>> bytes = platform::readFile(path, platform::kLimits.maxInputBytes);
-  if (!bytes.ok()) return std::nullopt;
-  // The container's pictures decode from the bytes as read, without a copy.
-  if (isContainer(bytes.value())) return decodeContainer(std::move(bytes.value()));
-  return decodePicture(bytes.value());
+  // Large files are mapped, not read: a decoder reads only as far as it must, so a file of no
+  // format the loader reads is refused from its first bytes, and a broken one where it breaks.
+  Result<platform::MappedFile> file =
+      platform::MappedFile::open(path, platform::kLimits.maxInputBytes);
+  if (!file.ok()) return std::nullopt;
+  if (isContainer(file.value().bytes())) {
+    auto source = std::make_shared<ContainerBytes>();
+    source->file.emplace(std::move(file.value()));
+    return decodeContainer(std::move(source));
+  }
+  std::optional<platform::Image> image = decodePicture(file.value().bytes());
+  if (file.value().shrank()) return std::nullopt;
+  return image;
 }
 
 }  // namespace
@@ -68,7 +92,11 @@ std::optional<platform::Image> loadBaseImage(const std::string& path) {
 
 std::optional<platform::Image> decodeBaseImage(std::span<const uint8_t> bytes) {
   try {
-    if (isContainer(bytes)) return decodeContainer({bytes.begin(), bytes.end()});
+    if (isContainer(bytes)) {
+      auto source = std::make_shared<ContainerBytes>();
+      source->copy.assign(bytes.begin(), bytes.end());
+      return decodeContainer(std::move(source));
+    }
     return decodePicture(bytes);
   } catch (const std::bad_alloc&) {
     return std::nullopt;

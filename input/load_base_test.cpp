@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 #include <png.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "icns/icns.h"
 #include "platform/codecs/codecs.h"
@@ -119,6 +124,41 @@ TEST(LoadPng, RefusesBrokenAndOversizedFiles) {
   EXPECT_FALSE(platform::decodePng(huge));
   EXPECT_FALSE(decodeBaseImage(std::vector<uint8_t>{'n', 'o', 't'}));
   EXPECT_FALSE(decodeBaseImage({}));
+}
+
+TEST(LoadPng, ReadingStopsAtTheFirstChunkThatCannotBe) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto header = [](bool interlaced) {
+    std::vector<uint8_t> png = writePng(16, 8, 8, PNG_COLOR_TYPE_RGBA, interlaced,
+                                        halfRows(4, {1, 2, 3, 4}, {5, 6, 7, 8}));
+    png.resize(33);  // the signature and the IHDR chunk
+    return png;
+  };
+  // Each followed by zeros, which read as chunks of length 0 and no valid type.
+  const struct {
+    const char* name;
+    std::vector<uint8_t> head;
+  } cases[] = {
+      {"signature", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}},
+      {"signature and header", header(false)},
+      {"signature and interlaced header", header(true)},  // left to libpng
+  };
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  constexpr size_t kPages = 256;
+  for (const auto& c : cases) {
+    // Only the first page of the file can be read: a decoder that walks on past it faults.
+    EXPECT_EXIT(
+        {
+          auto* file = static_cast<uint8_t*>(::mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE,
+                                                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+          if (file == MAP_FAILED) std::_Exit(2);
+          std::copy(c.head.begin(), c.head.end(), file);
+          if (::mprotect(file + page, (kPages - 1) * page, PROT_NONE) != 0) std::_Exit(2);
+          std::_Exit(decodeBaseImage({file, kPages * page}) ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.name;
+  }
 }
 
 TEST(LoadOtherFormats, ByContent) {

@@ -262,15 +262,27 @@ TEST(Limits, RunningOutOfMemoryIsAFailureNeverAnAbort) {
   EXPECT_TRUE(succeeded) << "no limit high enough for a whole run";
 }
 
-TEST(Limits, ALargeFileOfNoKnownFormatIsRefusedFromItsFirstBytes) {
-  TempDir dir;
-  // 400 MB of zeros, sparse on disk.
-  testing_support::writeText(dir / "big.bin", "");
-  ASSERT_EQ(::truncate((dir / "big.bin").c_str(), 400l << 20), 0);
-  const auto result = badgewright(job(dir / "big.bin", dir / "out.icns"));
-  EXPECT_EQ(result.status, 3);
-  if (kPeakIsOurs) {
-    EXPECT_LE(result.peakKilobytes, kHostilePeakKilobytes);
+TEST(Limits, ALargeFileIsRefusedFromItsFirstBytesWhenTheyAreWrong) {
+  const struct {
+    const char* name;
+    std::string head;
+    long bytes;
+  } cases[] = {
+      // Of no known format.
+      {"zeros", "", 400l << 20},
+      // A PNG signature, then what reads as chunks of no valid type.
+      {"PNG signature, then zeros", "\x89PNG\r\n\x1a\n", 300'000'000},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    // Sparse on disk.
+    testing_support::writeText(dir / "big", c.head);
+    ASSERT_EQ(::truncate((dir / "big").c_str(), c.bytes), 0);
+    const auto result = badgewright(job(dir / "big", dir / "out.icns"));
+    EXPECT_EQ(result.status, 3) << c.name;
+    if (kPeakIsOurs) {
+      EXPECT_LE(result.peakKilobytes, kHostilePeakKilobytes) << c.name;
+    }
   }
 }
 

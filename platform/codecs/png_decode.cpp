@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -60,14 +61,22 @@ bool readPng(png_structp png, png_infop info, size_t fileBytes, PngState* out) {
   return true;
 }
 
+// Whether a chunk type is four ASCII letters, as libpng requires of every chunk it reads.
+bool isChunkType(const uint8_t* type) {
+  return std::all_of(type, type + 4,
+                     [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
 // libpng zeroes a buffer of the declared length of a text, sPLT, pCAL or sCAL chunk before it
 // reads the chunk, however short the file, and its own size limit there is only a warning: a few
 // hundred bytes declaring a 2 GB chunk cost 2 GB. A chunk before the image data that runs past the
 // end of the file makes the file broken: libpng fails on it once it has read the chunk, or, where
 // the buffer cannot be had, skips a tEXt chunk unread and reads on from inside it. Such a file is
-// refused here, before anything is allocated.
+// refused here, before anything is allocated, and so is one with a chunk type libpng refuses, at
+// that chunk: the walk must not go on through a large file of zeros, which reads as empty chunks.
 bool chunksBeforeImageDataFit(std::span<const uint8_t> bytes) {
   for (size_t at = 8; bytes.size() - at >= 8;) {
+    if (!isChunkType(bytes.data() + at + 4)) return false;
     if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return true;
     // The chunk: its length, type, data and checksum.
     const uint32_t length = readU32(bytes.data() + at);
