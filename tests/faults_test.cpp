@@ -286,6 +286,21 @@ TEST(Limits, ALargeFileIsRefusedFromItsFirstBytesWhenTheyAreWrong) {
   }
 }
 
+TEST(Limits, ALongLabelCostsOnlyTheGlyphsThatShow) {
+  // 4,000 keycap emoji: each is a colour picture in the emoji font, and all but a few fall
+  // outside the canvas at every size.
+  std::string label;
+  for (int i = 0; i < 4000; ++i) label += "1\xEF\xB8\x8F\xE2\x83\xA3";
+  TempDir out;
+  RunOptions limited;
+  limited.cpuSeconds = kHostileCpuSeconds;  // beyond it the run dies of SIGXCPU and fails here
+  const auto result = badgewright({"--input", sample("App.png"), "--output", out / "out.icns",
+                                   "--label", label, "--color", "#2563EB"},
+                                  limited);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(chunkTypes(out / "out.icns").size(), 10u);
+}
+
 TEST(Limits, AGenuineLargePictureThatCompressesWellIsAccepted) {
   TempDir out;
   const auto result =

@@ -135,11 +135,28 @@ struct ColourGlyph {
   Rect rect;
 };
 
+// Whether a picture drawn into rect may change a pixel of a canvas of canvasSize pixels; a
+// pixel of margin keeps the answer on the safe side of the resampler's rounding.
+bool reachesCanvas(const Rect& rect, int canvasSize) {
+  return rect.x + rect.width > -1 && rect.x < canvasSize + 1 && rect.y + rect.height > -1 &&
+         rect.y < canvasSize + 1;
+}
+
+// The rectangle a colour glyph's bitmap, as loaded in the face's glyph slot, is scaled into.
+Rect bitmapRect(FT_Face ft, double ox, double oy, double pointSize) {
+  const double scale = pointSize / ft->size->metrics.y_ppem;
+  const double w = ft->glyph->bitmap.width * scale, h = ft->glyph->bitmap.rows * scale;
+  const double left = ox + ft->glyph->bitmap_left * scale, top = oy + ft->glyph->bitmap_top * scale;
+  return Rect{left, top - h, w, h};
+}
+
 // A colour glyph, nothing when it has no colour picture: its bitmap from the smallest strike at
 // least the size (the largest when none is), or for a scalable colour face rendered at the size,
 // with the rectangle the picture resampler scales it into. Colour glyphs keep their own colours.
+// A bitmap whose rectangle misses a canvas of canvasSize pixels is not decoded: the glyph then
+// has nothing to show.
 std::optional<ColourGlyph> colourGlyph(const FontFace& face, unsigned glyph, double ox, double oy,
-                                       double pointSize) {
+                                       double pointSize, int canvasSize) {
   const FT_Face ft = face.ft();
   if (FT_HAS_FIXED_SIZES(ft) && !FT_IS_SCALABLE(ft)) {
     int best = 0;
@@ -155,6 +172,14 @@ std::optional<ColourGlyph> colourGlyph(const FontFace& face, unsigned glyph, dou
              0) {
     return std::nullopt;
   }
+  // A bitmap's metrics come without decoding its picture (a PNG in colour emoji fonts), and they
+  // place it exactly where the full load does: a long label costs only the glyphs that show.
+  if (FT_Load_Glyph(ft, glyph, FT_LOAD_COLOR | FT_LOAD_BITMAP_METRICS_ONLY) != 0)
+    return std::nullopt;
+  if (ft->glyph->format == FT_GLYPH_FORMAT_BITMAP && ft->size->metrics.y_ppem != 0 &&
+      ft->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA &&
+      !reachesCanvas(bitmapRect(ft, ox, oy, pointSize), canvasSize))
+    return ColourGlyph{};
   if (FT_Load_Glyph(ft, glyph, FT_LOAD_COLOR) != 0) return std::nullopt;
   if (ft->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
       FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0)
@@ -178,15 +203,14 @@ std::optional<ColourGlyph> colourGlyph(const FontFace& face, unsigned glyph, dou
       out[3] = static_cast<uint8_t>(a);
     }
   }
-  const double scale = pointSize / ft->size->metrics.y_ppem;
-  const double left = ox + ft->glyph->bitmap_left * scale, top = oy + ft->glyph->bitmap_top * scale;
   result.picture = RasterImage(w, h, std::move(pixels));
-  result.rect = Rect{left, top - h * scale, w * scale, h * scale};
+  result.rect = bitmapRect(ft, ox, oy, pointSize);
   return result;
 }
 
-// Calls colour(ColourGlyph) for each visible colour glyph, and outline(FT_Outline&, FT_BBox) for
-// each other visible glyph that reaches the canvas, its outline placed in 26.6 canvas pixels.
+// Calls colour(ColourGlyph) for each visible colour glyph that has a picture, and
+// outline(FT_Outline&, FT_BBox) for each other visible glyph, its outline placed in 26.6 canvas
+// pixels. A glyph whose box misses the canvas is skipped (of colour glyphs, one from a bitmap).
 template <class OnColour, class OnOutline>
 void placeGlyphs(const TextLine& line, double startX, double baseline, int canvasSize,
                  OnColour&& colour, OnOutline&& outline) {
@@ -199,7 +223,7 @@ void placeGlyphs(const TextLine& line, double startX, double baseline, int canva
     // filled like any other.
     if (glyph.face->colour()) {
       if (std::optional<ColourGlyph> c =
-              colourGlyph(*glyph.face, glyph.glyph, ox, oy, line.pointSize)) {
+              colourGlyph(*glyph.face, glyph.glyph, ox, oy, line.pointSize, canvasSize)) {
         if (c->picture) colour(*c);
         continue;
       }
@@ -227,16 +251,19 @@ void placeGlyphs(const TextLine& line, double startX, double baseline, int canva
 
 }  // namespace
 
-void drawLine(CanvasPixels px, const TextLine& line, double startX, double baseline, Pixel4 color) {
+int drawLine(CanvasPixels px, const TextLine& line, double startX, double baseline, Pixel4 color) {
   SpanTarget target{px, color};
   const int s = px.size;
+  int drawn = 0;
   placeGlyphs(
       line, startX, baseline, s,
       [&](const ColourGlyph& glyph) {
         Pyramid pyramid(*glyph.picture);
         drawPicture(px, pyramid, glyph.rect);
+        ++drawn;
       },
       [&](FT_Outline& outline, const FT_BBox&) {
+        ++drawn;
         FT_Raster_Params params{};
         params.source = &outline;
         params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
@@ -245,6 +272,7 @@ void drawLine(CanvasPixels px, const TextLine& line, double startX, double basel
         params.clip_box = {0, 0, s, s};
         FT_Outline_Render(Fonts::instance().library(), &outline, &params);
       });
+  return drawn;
 }
 
 Rect inkBounds(const TextLine& line, double startX, double baseline, int canvasSize) {

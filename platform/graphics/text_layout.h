@@ -25,8 +25,9 @@ struct TextLine {
 TextLine layoutLine(const std::string& text, double pointSize);
 
 // Fills the line's glyph outlines, anti-aliased, source-over in color; the line starts at startX
-// on the baseline, in canvas coordinates (y up).
-void drawLine(CanvasPixels px, const TextLine& line, double startX, double baseline, Pixel4 color);
+// on the baseline, in canvas coordinates (y up). Returns how many glyphs it filled or drew as
+// colour pictures: a glyph whose box misses the canvas is neither rasterised nor decoded.
+int drawLine(CanvasPixels px, const TextLine& line, double startX, double baseline, Pixel4 color);
 
 // A rectangle holding every pixel drawLine changes on a canvas of canvasSize pixels; empty when
 // it changes none.

@@ -1,10 +1,14 @@
 // Text as the badge sets it: digits of every script in their logical order, characters from the
-// machine's fonts rather than missing-glyph boxes, emoji in colour and as one glyph.
+// machine's fonts rather than missing-glyph boxes, emoji in colour and as one glyph, and only the
+// glyphs that reach the canvas drawn.
 #include "platform/graphics/text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/graphics/drawing.h"
 #include "platform/graphics/text_layout.h"
@@ -117,6 +121,68 @@ TEST(Text, ACharacterSplitByDirectionKeepsEveryPart) {
   // A Hebrew letter with a Devanagari vowel sign is one character in two directional runs.
   const platform::TextLine line = platform::layoutLine("\xD7\x90\xE0\xA4\xBE", kPointSize);
   EXPECT_EQ(line.glyphs.size(), 2u);
+}
+
+// The line drawn in white on a transparent canvas from startX, on a baseline 100 px up; *drawn
+// gets the number of glyphs drawLine reports drawing.
+RasterImage drawnLine(const platform::TextLine& line, double startX, int* drawn) {
+  auto canvas = platform::Canvas::create(kCanvas);
+  *drawn = platform::drawLine(platform::canvasPixels(*canvas), line, startX, 100,
+                              platform::premultiplied({1, 1, 1, 1}));
+  return *platform::snapshot(std::move(*canvas));
+}
+
+TEST(Text, OnlyTheGlyphsThatReachTheCanvasAreDrawn) {
+  const struct {
+    const char* name;
+    const char* unit;
+    bool colour;
+  } cases[] = {
+      {"digit", "1", false},
+      {"keycap 1", "1\xEF\xB8\x8F\xE2\x83\xA3", true},
+  };
+  constexpr int kUnits = 1000;
+  for (const auto& c : cases) {
+    std::string text;
+    for (int i = 0; i < kUnits; ++i) text += c.unit;
+    const platform::TextLine line = platform::layoutLine(text, kPointSize);
+    std::vector<platform::PlacedGlyph> visible;
+    for (const platform::PlacedGlyph& g : line.glyphs)
+      if (g.visible) visible.push_back(g);
+    ASSERT_EQ(visible.size(), size_t(kUnits)) << c.name;
+    EXPECT_EQ(visible.front().face->colour(), c.colour) << c.name;
+    const double advance = line.width / kUnits;
+    // The middle of the line at the middle of the canvas, and a fraction of a pixel beside it.
+    for (const double startX : {(kCanvas - line.width) / 2, (kCanvas - line.width) / 2 + 17.3}) {
+      int drawn = 0;
+      const RasterImage whole = drawnLine(line, startX, &drawn);
+      EXPECT_GE(drawn, 1) << c.name;
+      EXPECT_LE(drawn, int(kCanvas / advance) + 2) << c.name;
+      // The same pixels as a line of only the glyphs within three ems of the canvas.
+      platform::TextLine near = line;
+      near.glyphs.clear();
+      for (const platform::PlacedGlyph& g : line.glyphs)
+        if (startX + g.x > -3 * kPointSize && startX + g.x < kCanvas + 3 * kPointSize)
+          near.glyphs.push_back(g);
+      int drawnNear = 0;
+      const RasterImage nearOnly = drawnLine(near, startX, &drawnNear);
+      EXPECT_TRUE(std::ranges::equal(nearOnly.rgba(), whole.rgba())) << c.name;
+      EXPECT_EQ(drawnNear, drawn) << c.name;
+      // Every pixel drawn lies in the ink bounds.
+      const platform::Rect ink = platform::inkBounds(line, startX, 100, kCanvas);
+      size_t outside = 0, inked = 0;
+      for (int row = 0; row < kCanvas; ++row)
+        for (int x = 0; x < kCanvas; ++x) {
+          if (alphaAt(whole, size_t(row) * kCanvas + x) == 0) continue;
+          ++inked;
+          const int y = kCanvas - 1 - row;  // canvas coordinates, y up
+          outside += x < std::floor(ink.x) || x + 1 > std::ceil(ink.x + ink.width) ||
+                     y < std::floor(ink.y) || y + 1 > std::ceil(ink.y + ink.height);
+        }
+      EXPECT_GT(inked, 1000u) << c.name;
+      EXPECT_EQ(outside, 0u) << c.name;
+    }
+  }
 }
 
 TEST(Text, InvisibleCharactersDrawNothing) {
