@@ -301,3 +301,33 @@ TEST(IconBundle, OtherOutputsAndInputsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IconBundle, AUsersGroupOfOurNameAndItsPictureAreKept) {
+  TempDir dir;
+  const std::string bundle = makeBundle(dir / "App.icon");
+  // Named as ours by a person, but showing their own picture with a shadow.
+  std::string json = kIconJson;
+  json.replace(json.find("\"groups\" : ["), 12,
+               R"("groups" : [
+    {
+      "layers" : [ { "glass" : false, "image-name" : "logo.png", "name" : "logo" } ],
+      "name" : "badgewright badge",
+      "shadow" : { "kind" : "neutral", "opacity" : 0.5 }
+    },)");
+  testing_support::writeText(bundle + "/icon.json", json);
+  testing_support::writeBytes(bundle + "/Assets/logo.png",
+                              testing_support::readBytes(bundle + "/Assets/back.png"));
+  for (const char* label : {"3", ""}) {
+    const auto result = badgewright(job(bundle, bundle, label));
+    EXPECT_EQ(result.status, 0) << label << ": " << result.err;
+    EXPECT_TRUE(testing_support::exists(bundle + "/Assets/logo.png")) << label;
+    EXPECT_NE(text(bundle + "/icon.json").find("\"logo.png\""), std::string::npos) << label;
+  }
+  // The empty label took our group away again and left theirs: the file is as it was.
+  EXPECT_EQ(text(bundle + "/icon.json"), json);
+  EXPECT_FALSE(testing_support::exists(bundle + "/Assets/badgewright-badge.png"));
+}
+
+}  // namespace
