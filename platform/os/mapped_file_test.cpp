@@ -80,6 +80,8 @@ TEST(MappedFile, AnythingButARegularFileOfAtMostTheLimitIsRefusedWithoutWaitingO
       EXPECT_EQ(file.value().bytes().size(), size_t(64) << 20) << c.name;
     }
   }
+  // A device that would give bytes for ever.
+  EXPECT_FALSE(MappedFile::open("/dev/zero", 1 << 20).ok());
 }
 
 TEST(MappedFile, AFileCutShortWhileMappedReadsAsZerosAndSaysSo) {
