@@ -75,11 +75,12 @@ std::optional<IconError> buildAndInstall(const IconBundle& source,
   Result<std::string> found = platform::outputTarget(outputPath, platform::ItemKind::kDirectory);
   if (!found.ok()) return found.error();
   const std::string& target = found.value();
+  const std::optional<platform::FolderStamp> before = platform::folderStamp(target);
   Result<std::string> built = platform::makeDirectoryBeside(target);
   if (!built.ok()) return built.error();
   const platform::RemovalGuard guard(built.value());
   if (auto error = build(source, badge, built.value())) return error;
-  return platform::installDirectory(built.value(), target,
+  return platform::installDirectory(built.value(), target, before,
                                     platform::permissionBits(source.directory));
 }
 

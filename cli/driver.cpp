@@ -124,7 +124,7 @@ platform::FolderLocks lockTargets() {
     folders.push_back(folderOf(set.ok() ? set.value() : *args.input));
   }
   platform::FolderLocks locks = platform::lockFolders(folders);
-  platform::removeStaleScratch(folders[0]);
+  if (locks.holds(folders[0])) platform::removeStaleScratch(folders[0]);
   return locks;
 }
 

@@ -12,6 +12,7 @@ std::optional<IconError> buildAndInstall(const std::vector<RenderedEntry>& entri
   Result<std::string> found = platform::outputTarget(outputPath, platform::ItemKind::kDirectory);
   if (!found.ok()) return found.error();
   const std::string& target = found.value();
+  const std::optional<platform::FolderStamp> before = platform::folderStamp(target);
   Result<std::string> built = platform::makeDirectoryBeside(target);
   if (!built.ok()) return built.error();
   const platform::RemovalGuard guard(built.value());
@@ -28,7 +29,7 @@ std::optional<IconError> buildAndInstall(const std::vector<RenderedEntry>& entri
         platform::joinPath(built.value(), icns::iconsetFileName(entry.size, entry.scale));
     if (auto error = platform::writeFileDurably(file, *png)) return error;
   }
-  return platform::installDirectory(built.value(), target);
+  return platform::installDirectory(built.value(), target, before);
 }
 
 }  // namespace

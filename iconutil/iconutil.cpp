@@ -132,7 +132,9 @@ IconutilOutcome toIconset(const std::string& input, std::optional<std::string> o
     if (auto error = platform::writeFile(platform::joinPath(temp.value(), name), png))
       return fail(error->description);
   }
-  if (auto error = platform::renameItem(temp.value(), *output)) return fail(error->description);
+  // The folder gets a new folder's mode as it goes into place; nothing stood at the output.
+  if (auto error = platform::installDirectory(temp.value(), *output, std::nullopt))
+    return fail(error->description);
   guard.release();
   return {0, ""};
 }

@@ -1,6 +1,7 @@
 #include "iconutil/iconutil.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "icns/icns.h"
@@ -85,8 +86,14 @@ TEST(Iconutil, RoundTripBackToAnIconset) {
   TempDir dir;
   const std::string iconset = makeIconset(dir);
   ASSERT_EQ(runIconutil({"-c", "icns", "-o", dir / "x.icns", iconset}).status, 0);
+  const mode_t umask = ::umask(022);
   const IconutilOutcome back = runIconutil({"-c", "iconset", dir / "x.icns"});
+  ::umask(umask);
   ASSERT_EQ(back.status, 0) << back.message;
+  // Built privately, the folder is a new folder like any other once in place.
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "x.iconset").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
   const std::vector<std::string> names = testing_support::listDirectory(dir / "x.iconset");
   EXPECT_EQ(names, testing_support::listDirectory(iconset));
   for (const std::string& name : names) {

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -282,7 +283,6 @@ TEST(NoLoss, AnOutputThatIsNoFileOrFolderIsRefusedBeforeAnythingIsWritten) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo.icns").c_str(), 0600), 0);
   ::mkdir((dir / "folder.icns").c_str(), 0755);
-  ::symlink("/dev/null", (dir / "null-link.icns").c_str());
   ::symlink("/dev/stdout", (dir / "stdout-link.icns").c_str());
   testing_support::writeText(dir / "file.appiconset", "x");
   testing_support::writeText(dir / "file.icon", "x");
@@ -294,19 +294,26 @@ TEST(NoLoss, AnOutputThatIsNoFileOrFolderIsRefusedBeforeAnythingIsWritten) {
   ASSERT_LT(socketPath.size(), sizeof address.sun_path);
   std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // Root could replace /dev/null itself should the refusal ever fail: root gets a device of
+  // its own.
+  std::string device = "/dev/null";
+  if (::geteuid() == 0) {
+    device = dir / "null-device";
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  ::symlink(device.c_str(), (dir / "device-link.icns").c_str());
   const std::string file = ": it is not a regular file\n", folder = ": it is not a folder\n";
   const struct {
     std::string input, output, message;
   } cases[] = {
-      {sample("App.png"), "/dev/null", "icns write failed: will not replace /dev/null" + file},
-      {sample("App.png"), "/dev/full", "icns write failed: will not replace /dev/full" + file},
+      {sample("App.png"), device, "icns write failed: will not replace " + device + file},
       {sample("App.png"), dir / "fifo.icns",
        "icns write failed: will not replace " + dir / "fifo.icns" + file},
       {sample("App.png"), dir / "folder.icns",
        "icns write failed: will not replace " + dir / "folder.icns" + file},
       {sample("App.png"), socketPath, "icns write failed: will not replace " + socketPath + file},
-      {sample("App.png"), dir / "null-link.icns",
-       "icns write failed: will not replace " + dir / "null-link.icns" + file},
+      {sample("App.png"), dir / "device-link.icns",
+       "icns write failed: will not replace " + dir / "device-link.icns" + file},
       {sample("App.png"), dir / "stdout-link.icns",
        "icns write failed: will not replace " + dir / "stdout-link.icns" + file},
       {sample("AppIcon.appiconset"), dir / "file.appiconset",
@@ -430,8 +437,8 @@ int pidIn(const std::string& path) {
 }
 
 // A copy of a badgewright build with a fake converter beside it that records its process and
-// that of a child of its own, says it has started, and never ends. Neither holds the run's
-// standard output, which the test reads to its end.
+// that of a child of its own that ignores SIGTERM, says it has started, and never ends. Neither
+// holds the run's standard output, which the test reads to its end.
 struct HungConverter {
   TempDir stage;
   Pause started{"converter"};
@@ -440,7 +447,7 @@ struct HungConverter {
     testing_support::writeText(stage / "iconutil",
                                "#!/bin/sh\n"
                                "exec >/dev/null\n"
-                               "sleep 1000 &\n"
+                               "(trap '' TERM; exec sleep 1000) &\n"
                                "echo $! > '" +
                                    stage / "grandchild" +
                                    "'\n"
@@ -456,7 +463,7 @@ struct HungConverter {
   // Nothing outlives the test, whatever the run did.
   ~HungConverter() {
     for (const char* name : {"child", "grandchild"})
-      if (const int pid = pidIn(stage / name); pid > 0) ::kill(pid, SIGKILL);
+      if (const int pid = pidIn(stage / name); pid > 0 && alive(pid)) ::kill(pid, SIGKILL);
   }
   std::string badgewright() const { return stage / "badgewright"; }
   void expectStopped() const {
@@ -526,6 +533,26 @@ TEST(NoLoss, AnInterruptWhileAFolderIsBuiltLeavesTheTargetAsItWas) {
   EXPECT_TRUE(tmp.empty());
   ASSERT_EQ(::stat(s.set.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(NoLoss, WhatAnotherProgramAddsToTheTargetDuringARunIsKept) {
+  Samples s;
+  const Pause install("install");
+  Scratch tmp;
+  Started run(command(testing_support::seamedBadgewrightBinary(), job(s.set, s.set)),
+              tmp.options({install.env()}));
+  ASSERT_TRUE(install.reached());
+  // Xcode or a sync client takes no lock of ours.
+  testing_support::writeText(s.set + "/added-meanwhile.txt", "theirs");
+  const auto before = tree(s.set);
+  install.resume();
+  const ProcessResult result = run.finish();
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err, "asset catalog write failed: could not replace " + s.set +
+                            ": it changed while it was rebuilt\n");
+  EXPECT_EQ(tree(s.set), before);
+  EXPECT_TRUE(scratchIn(s.dir / "Assets.xcassets").empty());
+  EXPECT_TRUE(tmp.empty());
 }
 
 TEST(NoLoss, AKilledRunsScratchIsClearedByTheNextRunOnThatTargetAndNothingElse) {

@@ -123,6 +123,14 @@ std::optional<IconError> copyTree(const std::string& from, const std::string& to
   return finishDirectory(to, st.st_mode & kPermissionBits);
 }
 
+// A new entry reaches the disk too; a file system that cannot sync a folder still did the
+// rename, so a failure here is no failure of the job.
+void syncParent(const std::string& path) {
+  if (Fd parent(::open(parentDirectory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      parent.get() >= 0)
+    ::fsync(parent.get());
+}
+
 // The old content we swapped out is ours to remove, even where its folders forbid their owner
 // to change them; folders of another owner stay as they are.
 void makeFoldersRemovable(const std::string& path) {
@@ -179,31 +187,48 @@ std::optional<IconError> renameItem(const std::string& from, const std::string& 
   return std::nullopt;
 }
 
+std::optional<FolderStamp> folderStamp(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  std::error_code ec;
+  const auto changed = std::filesystem::last_write_time(path, ec);
+  return FolderStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                     ec ? 0 : static_cast<int64_t>(changed.time_since_epoch().count())};
+}
+
 std::optional<IconError> installDirectory(const std::string& built, const std::string& target,
+                                          const std::optional<FolderStamp>& before,
                                           std::optional<uint32_t> permissions) {
   seams::pauseAt("install");
-  ItemKind existing = itemKind(target, false);
+  const ItemKind existing = itemKind(target, false);
   if (existing != ItemKind::kMissing && existing != ItemKind::kDirectory)
     return posixError(ENOTDIR, "could not replace " + target);
   if (auto error = finishDirectory(built, permissions.value_or(0755 & ~currentUmask())))
     return error;
-  // A folder that appeared at target since it was looked at (a run that does not take our
-  // locks) is exchanged like any other: the last writer wins.
-  if (existing == ItemKind::kMissing && ::rename(built.c_str(), target.c_str()) != 0) {
-    if (errno != EEXIST && errno != ENOTEMPTY)
+  // Whatever another program (one that takes no lock of ours) put at target since `before` was
+  // taken is its own: it is never removed.
+  const auto changed = [&] {
+    return IconError{"posix", EAGAIN,
+                     "could not replace " + target + ": it changed while it was rebuilt"};
+  };
+  if (existing == ItemKind::kMissing) {
+    if (::rename(built.c_str(), target.c_str()) != 0) {
+      if (errno == EEXIST || errno == ENOTEMPTY) return changed();
       return posixError(errno, "could not create " + target);
-    existing = ItemKind::kDirectory;
+    }
+    syncParent(target);
+    return std::nullopt;
   }
-  if (existing != ItemKind::kMissing) {
-    if (auto error = exchangeItems(built, target)) return error;
-  }
-  // The new entry reaches the disk too; a file system that cannot sync a folder still did the
-  // rename, so a failure here is no failure of the job.
-  if (Fd parent(::open(parentDirectory(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      parent.get() >= 0)
-    ::fsync(parent.get());
-  if (existing == ItemKind::kMissing) return std::nullopt;
+  if (auto error = exchangeItems(built, target)) return error;
+  syncParent(target);
   // built now holds the old content.
+  if (folderStamp(built) != before) {
+    if (exchangeItems(built, target))
+      return IconError{
+          std::string(kLeftoverDomain), EAGAIN,
+          target + " changed while it was rebuilt; its old content is kept at " + built};
+    return changed();
+  }
   makeFoldersRemovable(built);
   if (std::optional<IconError> error = removeItem(built))
     return IconError{std::string(kLeftoverDomain), error->code, error->description};

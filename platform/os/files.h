@@ -64,8 +64,9 @@ std::optional<IconError> removeItem(const std::string& path);
 // later calls do nothing.
 void releaseRemovalReserve();
 
-// Removes path and everything under it, taking no heap memory where the platform allows (a
-// depth of 32 directories at most); false when something stays. Never throws.
+// Removes path and everything under it, taking no heap memory where the platform allows (Linux;
+// elsewhere it may allocate), however deep; folders of its owner that forbid changes are made
+// changeable first. False when something stays. Never throws.
 bool removeTreeWithoutAllocating(const char* path) noexcept;
 
 // Removes the item and everything in it when it goes out of scope (a failure to remove is
@@ -103,14 +104,27 @@ std::optional<IconError> exchangeItems(const std::string& a, const std::string& 
 // old content, moved aside to the path the description names, could not be removed.
 inline constexpr std::string_view kLeftoverDomain = "leftover";
 
+// Which folder is at a path and when an entry was last added to, removed from or renamed in it.
+struct FolderStamp {
+  uint64_t device = 0, inode = 0;
+  int64_t changed = 0;  // in the file system's clock, at its finest resolution
+  bool operator==(const FolderStamp&) const = default;
+};
+// Nothing when no folder is there.
+std::optional<FolderStamp> folderStamp(const std::string& path);
+
 // Puts the directory built at `built` (beside target, as makeDirectoryBeside makes it) at
 // target in one step: a rename when nothing is at target, else an exchange with the directory
 // there, whose old content is then removed, its folders first made writable by their owner.
+// `before` is the target's stamp from before the replacement was built: a folder that appeared
+// at target since, or one whose entries changed, is put back and kept, with an error, as is
+// anything that is no directory.
 // Before that, built gets `permissions` (by default those of a new folder, 0755 less the umask)
 // and reaches the disk (its files must have been written durably). An item at target that is not a
 // directory is refused. On failure target is as it was and built is left to its owner, except for
 // an error of kLeftoverDomain.
 std::optional<IconError> installDirectory(const std::string& built, const std::string& target,
+                                          const std::optional<FolderStamp>& before,
                                           std::optional<uint32_t> permissions = std::nullopt);
 
 // Copies a file or a directory with everything in it to `to`, which must not exist; symbolic
@@ -175,9 +189,9 @@ struct ChildExit {
 
 // Starts the executable with these arguments (no shell, argv[0] = path) as the leader of a
 // process group of its own, its standard error on a pipe drained while it runs, standard input
-// and output inherited, and waits for it to end. A child still running after timeLimitSeconds is
-// stopped with stopChildGroup and gives an error of code ETIMEDOUT; an interrupt meanwhile stops
-// it too.
+// /dev/null and standard output inherited, and waits for it to end. A child still running after
+// timeLimitSeconds is stopped with stopChildGroup and gives an error of code ETIMEDOUT; an
+// interrupt meanwhile stops it too.
 Result<ChildExit> runChild(const std::string& executable, const std::vector<std::string>& arguments,
                            int timeLimitSeconds);
 

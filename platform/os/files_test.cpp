@@ -145,7 +145,7 @@ TEST(Files, InstallingADirectoryReplacesWhatIsThereInOneStep) {
   ::mkdir((dir / "new").c_str(), 0700);
   testing_support::writeText(dir / "new/a", "new");
   const mode_t old = ::umask(027);
-  EXPECT_FALSE(platform::installDirectory(dir / "new", dir / "Set"));
+  EXPECT_FALSE(platform::installDirectory(dir / "new", dir / "Set", std::nullopt));
   ::umask(old);
   EXPECT_EQ(text(dir / "Set/a"), "new");
   struct stat st;
@@ -154,15 +154,32 @@ TEST(Files, InstallingADirectoryReplacesWhatIsThereInOneStep) {
   // A directory there: exchanged, and the old content gone.
   ::mkdir((dir / "newer").c_str(), 0755);
   testing_support::writeText(dir / "newer/b", "newer");
-  EXPECT_FALSE(platform::installDirectory(dir / "newer", dir / "Set"));
+  EXPECT_FALSE(
+      platform::installDirectory(dir / "newer", dir / "Set", platform::folderStamp(dir / "Set")));
   EXPECT_EQ(testing_support::listDirectory(dir / "Set"), std::vector<std::string>{"b"});
   EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"Set"});
+  // What another program put at the target while the replacement was built stays: a file added
+  // to the folder, or a folder where there was none.
+  const auto stamp = platform::folderStamp(dir / "Set");
+  testing_support::writeText(dir / "Set/theirs", "added meanwhile");
+  ::mkdir((dir / "newest").c_str(), 0755);
+  ::mkdir((dir / "other").c_str(), 0755);
+  const auto kept = platform::installDirectory(dir / "newest", dir / "Set", stamp);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->code, EAGAIN);
+  EXPECT_EQ(testing_support::listDirectory(dir / "Set"), (std::vector<std::string>{"b", "theirs"}));
+  const auto appeared = platform::installDirectory(dir / "newest", dir / "Set", std::nullopt);
+  ASSERT_TRUE(appeared);
+  EXPECT_EQ(appeared->code, EAGAIN);
+  EXPECT_EQ(testing_support::listDirectory(dir / "Set"), (std::vector<std::string>{"b", "theirs"}));
+  ::rmdir((dir / "newest").c_str());
+  ::rmdir((dir / "other").c_str());
   // A file or a link there is refused and stays, as does what was built.
   testing_support::writeText(dir / "file", "keep");
   ::symlink("Set", (dir / "link").c_str());
   ::mkdir((dir / "built").c_str(), 0755);
   for (const char* target : {"file", "link"}) {
-    const auto refused = platform::installDirectory(dir / "built", dir / target);
+    const auto refused = platform::installDirectory(dir / "built", dir / target, std::nullopt);
     ASSERT_TRUE(refused) << target;
     EXPECT_EQ(refused->code, ENOTDIR) << target;
   }

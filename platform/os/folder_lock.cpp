@@ -29,7 +29,15 @@ bool isScratchName(const std::string& name) {
 
 FolderLocks& FolderLocks::operator=(FolderLocks&& other) noexcept {
   std::swap(fds_, other.fds_);
+  std::swap(held_, other.held_);
   return *this;
+}
+
+bool FolderLocks::holds(const std::string& path) const {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return std::find(held_.begin(), held_.end(),
+                   std::pair<uint64_t, uint64_t>(st.st_dev, st.st_ino)) != held_.end();
 }
 
 FolderLocks::~FolderLocks() {
@@ -57,10 +65,13 @@ FolderLocks lockFolders(const std::vector<std::string>& folders) {
   for (size_t i = 0; i < opened.size(); ++i) {
     if (i > 0 && opened[i].device == opened[i - 1].device && opened[i].inode == opened[i - 1].inode)
       continue;
-    if (::flock(opened[i].fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) continue;
-    seams::pauseAt("lock-busy");
-    while (::flock(opened[i].fd, LOCK_EX) != 0 && errno == EINTR) {
+    int locked = ::flock(opened[i].fd, LOCK_EX | LOCK_NB);
+    if (locked != 0 && errno == EWOULDBLOCK) {
+      seams::pauseAt("lock-busy");
+      while ((locked = ::flock(opened[i].fd, LOCK_EX)) != 0 && errno == EINTR) {
+      }
     }
+    if (locked == 0) locks.held_.emplace_back(opened[i].device, opened[i].inode);
   }
   return locks;
 }

@@ -22,12 +22,6 @@ std::atomic<pid_t> child{0};
 // How long a stopped child gets to remove its own scratch before it is killed.
 constexpr int kChildGraceMs = 2000;
 
-bool reaped(pid_t pid) {
-  int status;
-  const pid_t done = ::waitpid(pid, &status, WNOHANG);
-  return done == pid || (done < 0 && errno == ECHILD);
-}
-
 // Only async-signal-safe calls from here on: the run was cut anywhere.
 void onInterrupt(int signal) {
   if (const pid_t pid = child.load(); pid > 0) stopChildGroup(pid);
@@ -88,9 +82,14 @@ void setInterruptChild(int64_t processGroup) { child.store(static_cast<pid_t>(pr
 void stopChildGroup(int64_t processGroup) {
   const auto pid = static_cast<pid_t>(processGroup);
   ::kill(-pid, SIGTERM);
+  // The child is left unreaped until the end, so that its process group's number stays its own
+  // for the SIGKILL that ends whatever of the group ignored SIGTERM.
   const timespec step{0, 10'000'000};
   for (int waited = 0; waited < kChildGraceMs; waited += 10) {
-    if (reaped(pid)) return;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid == pid)
+      break;
     ::nanosleep(&step, nullptr);
   }
   ::kill(-pid, SIGKILL);

@@ -1,7 +1,8 @@
 #pragma once
 // What a run undoes when it is ended by SIGTERM, SIGINT or SIGHUP: the items it registered are
 // removed and the process group of the child it registered is stopped, then the process exits
-// with 128 + the signal number. A signal the process started with ignored stays ignored.
+// with 128 + the signal number. An output already put in place stays; one not yet in place
+// never gets there. A signal the process started with ignored stays ignored.
 #include <cstdint>
 
 namespace platform {

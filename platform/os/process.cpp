@@ -56,7 +56,11 @@ Result<ChildExit> runChild(const std::string& executable, const std::vector<std:
   // starts, and starts with no signal held off.
   sigset_t none;
   sigemptyset(&none);
+  // Standard input is /dev/null: a child in a process group of its own that read the terminal
+  // would be stopped.
   int spawned = posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDERR_FILENO);
+  if (spawned == 0)
+    spawned = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (spawned == 0)
     spawned = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
   if (spawned == 0) spawned = posix_spawnattr_setpgroup(&attributes, 0);
@@ -106,11 +110,15 @@ Result<ChildExit> runChild(const std::string& executable, const std::vector<std:
       }
       exited = done == pid;
       reaper.reaped = exited;
-      if (exited) exitedAt = std::chrono::steady_clock::now();
+      if (exited) {
+        setInterruptChild(0);  // its number may be another process's from now on
+        exitedAt = std::chrono::steady_clock::now();
+      }
     }
     if (!exited &&
         std::chrono::steady_clock::now() - startedAt > std::chrono::seconds(timeLimitSeconds)) {
       stopChildGroup(pid);
+      setInterruptChild(0);
       reaper.reaped = true;
       return IconError{"posix", ETIMEDOUT,
                        executable + " did not finish within " + std::to_string(timeLimitSeconds) +
@@ -135,6 +143,7 @@ Result<ChildExit> runChild(const std::string& executable, const std::vector<std:
     reaper.reaped = true;  // there is no child left to end
     return posixError(errno, "could not wait for " + executable);
   }
+  setInterruptChild(0);
   reaper.reaped = true;
   if (WIFEXITED(status))
     result.status = WEXITSTATUS(status);

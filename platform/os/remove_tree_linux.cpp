@@ -24,6 +24,10 @@ bool isDotOrDotDot(const char* name) {
 // it reads again from the start until a pass removes nothing. False when an entry that is no
 // directory could not be removed, or the directory could not be read.
 bool removeFilesFindFolder(int dir, char (&child)[256]) {
+  // A folder of ours that forbids changes (copied so from a source) is made changeable.
+  struct stat st;
+  if (::fstat(dir, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
+    ::fchmod(dir, (st.st_mode & 07777) | S_IRWXU);
   bool removedAny = true;
   while (removedAny) {
     removedAny = false;
@@ -93,7 +97,11 @@ bool removeTreeWithoutAllocating(const char* path) noexcept {
       break;
     }
     if (name[0] != '\0') {
-      const int child = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      int child = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      struct stat st;
+      if (child < 0 && errno == EACCES && ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISDIR(st.st_mode) && ::fchmodat(dir, name, (st.st_mode & 07777) | S_IRWXU, 0) == 0)
+        child = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (child < 0) {
         ok = false;
         break;
