@@ -214,8 +214,11 @@ TEST_F(FakeConverter, StatusFiveMessages) {
        "icns write failed: iconutil failed: no room\n\n"},
   };
   for (const auto& c : cases) {
+    // Only the run is timed: copying the executable (large in a sanitized build) is not.
+    const std::string bin = install(c.body);
     const auto start = std::chrono::steady_clock::now();
-    const auto result = runWith(c.body);
+    const auto result = badgewright(
+        {"--input", sample("App.png"), "--output", dir_ / "out.icns", "--label", "3"}, bin);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.status, c.status) << c.name;
     EXPECT_TRUE(result.err == c.err) << c.name << ": " << result.err.substr(0, 200);

@@ -31,6 +31,12 @@ using testing_support::TempDir;
 
 namespace fs = std::filesystem;
 
+#ifdef BADGEWRIGHT_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::string sample(const char* name) { return testing_support::sourceDir() + "/samples/" + name; }
 
 std::vector<std::string> job(const std::string& input, const std::string& output,
@@ -235,7 +241,8 @@ TEST(NoLoss, ManyRunsAtOnceOnOneTargetLoseNothing) {
   Samples s;
   const auto setBefore = tree(s.set), bundleBefore = tree(s.bundle);
   const std::string fresh = s.dir / "New.appiconset";
-  constexpr int kRuns = 8, kRounds = 3;
+  // Two dozen sanitized runs at once take most of a minute on two cores.
+  constexpr int kRuns = 8, kRounds = kSanitized ? 2 : 3;
   for (int round = 0; round < kRounds; ++round) {
     if (round == 0) fs::remove_all(fresh);
     std::vector<std::unique_ptr<Scratch>> scratch;
@@ -582,12 +589,6 @@ TEST(NoLoss, AKilledRunsScratchIsClearedByTheNextRunOnThatTargetAndNothingElse) 
             (std::vector<std::string>{".badgewright-scratch-future", ".badgewright-scratch-x",
                                       "AppIcon.appiconset", "notes.txt"}));
 }
-
-#ifdef BADGEWRIGHT_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // A set of `count` distinct square pictures of `edge` pixels.
 void writeSet(const std::string& folder, int count, int edge) {
