@@ -9,7 +9,9 @@ namespace {
 
 std::optional<IconError> buildAndInstall(const std::vector<RenderedEntry>& entries,
                                          const std::string& outputPath) {
-  Result<std::string> found = platform::outputTarget(outputPath, platform::ItemKind::kDirectory);
+  Result<std::string> found =
+      platform::outputTarget(platform::withoutTrailingSlashes(platform::absolutePath(outputPath)),
+                             platform::ItemKind::kDirectory);
   if (!found.ok()) return found.error();
   const std::string& target = found.value();
   const std::optional<platform::FolderStamp> before = platform::folderStamp(target);

@@ -13,12 +13,8 @@ std::optional<IconError> stageAndConvert(const std::vector<RenderedEntry>& cgIma
                                          const std::string& converter) {
   // The converter writes through a link at the output path to what it names, so that what is
   // checked here is what gets replaced.
-  if (auto error = platform::checkReplaceable(outputPath, platform::ItemKind::kRegularFile))
-    return error;
-  Result<std::string> target = platform::resolveLinks(outputPath);
+  Result<std::string> target = platform::outputTarget(outputPath, platform::ItemKind::kRegularFile);
   if (!target.ok()) return target.error();
-  if (auto error = platform::checkReplaceable(target.value(), platform::ItemKind::kRegularFile))
-    return error;
   Result<std::string> scratchDirectory =
       platform::makeScratchDirectory(platform::absolutePath(target.value()));
   if (!scratchDirectory.ok()) return scratchDirectory.error();

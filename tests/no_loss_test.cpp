@@ -276,6 +276,20 @@ TEST(NoLoss, ManyRunsAtOnceOnOneTargetLoseNothing) {
   }
 }
 
+// A socket bound at path (its descriptor, -1 when that fails), to be closed by the caller.
+int bindSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return -1;
+  std::copy(path.begin(), path.end(), address.sun_path);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (sock >= 0 && ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(sock);
+    return -1;
+  }
+  return sock;
+}
+
 struct ItemType {
   mode_t type;
   dev_t device;
@@ -294,13 +308,9 @@ TEST(NoLoss, AnOutputThatIsNoFileOrFolderIsRefusedBeforeAnythingIsWritten) {
   testing_support::writeText(dir / "file.appiconset", "x");
   testing_support::writeText(dir / "file.icon", "x");
   testing_support::writeText(dir / "file.iconset", "x");
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
   const std::string socketPath = dir / "socket.icns";
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int sock = bindSocket(socketPath);
+  ASSERT_GE(sock, 0);
   // Root could replace /dev/null itself should the refusal ever fail: root gets a device of
   // its own.
   std::string device = "/dev/null";
@@ -654,13 +664,9 @@ TEST(NoLoss, LongNamesSmallStacksAndDeepFoldersWork) {
   EXPECT_EQ(tree(longSet).at("pipe"), "|");
   // An item that cannot be copied fails the run, and the half-built copy, deep folder and all,
   // goes.
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
   const std::string socketPath = dir / "Set.appiconset/z.sock";
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int sock = bindSocket(socketPath);
+  ASSERT_GE(sock, 0);
   const auto listed = testing_support::listDirectory(dir.path());
   const ProcessResult refused = badgewright(job(dir / "Set.appiconset", dir / "Out.appiconset"));
   EXPECT_EQ(refused.status, 5);

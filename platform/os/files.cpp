@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -129,6 +130,16 @@ void syncParent(const std::string& path) {
   if (Fd parent(::open(parentDirectory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       parent.get() >= 0)
     ::fsync(parent.get());
+}
+
+// Nothing when path (links followed) is missing or an item of this kind; else an error saying it
+// will not be replaced.
+std::optional<IconError> checkReplaceable(const std::string& path, ItemKind kind) {
+  const ItemKind existing = itemKind(path, true);
+  if (existing == ItemKind::kMissing || existing == kind) return std::nullopt;
+  return IconError{"posix", existing == ItemKind::kDirectory ? EISDIR : EINVAL,
+                   "will not replace " + path + ": it is not a " +
+                       (kind == ItemKind::kDirectory ? "folder" : "regular file")};
 }
 
 // The old content we swapped out is ours to remove, even where its folders forbid their owner
@@ -310,29 +321,18 @@ Result<std::string> resolveLinks(const std::string& path) {
   return posixError(ELOOP, "could not follow " + path);
 }
 
-std::optional<IconError> checkReplaceable(const std::string& path, ItemKind kind) {
-  const ItemKind existing = itemKind(path, true);
-  if (existing == ItemKind::kMissing || existing == kind) return std::nullopt;
-  return IconError{"posix", existing == ItemKind::kDirectory ? EISDIR : EINVAL,
-                   "will not replace " + path + ": it is not a " +
-                       (kind == ItemKind::kDirectory ? "folder" : "regular file")};
-}
-
 Result<std::string> outputTarget(const std::string& path, ItemKind kind) {
   // Checked as named first: a link the system resolves itself (/dev/stdout) names no path.
-  const std::string absolute = withoutTrailingSlashes(absolutePath(path));
-  if (auto error = checkReplaceable(absolute, kind)) return *error;
-  Result<std::string> target = resolveLinks(absolute);
+  if (auto error = checkReplaceable(path, kind)) return *error;
+  Result<std::string> target = resolveLinks(path);
   if (!target.ok()) return target;
   if (auto error = checkReplaceable(target.value(), kind)) return *error;
   return target;
 }
 
 std::optional<IconError> replaceFile(const std::string& path, std::span<const uint8_t> bytes) {
-  if (auto error = checkReplaceable(path, ItemKind::kRegularFile)) return error;
-  Result<std::string> target = resolveLinks(path);
+  Result<std::string> target = outputTarget(path, ItemKind::kRegularFile);
   if (!target.ok()) return target.error();
-  if (auto error = checkReplaceable(target.value(), ItemKind::kRegularFile)) return error;
   std::string temp =
       joinPath(parentDirectory(target.value()), std::string(kScratchPrefix) + "XXXXXX");
   Fd fd(::mkstemp(temp.data()));
@@ -355,42 +355,38 @@ std::optional<IconError> replaceFile(const std::string& path, std::span<const ui
   return std::nullopt;
 }
 
-namespace {
-
-// Reads up to `limit` bytes of a regular file; with `whole`, a larger file is an error.
-Result<std::vector<uint8_t>> readRegularFile(const std::string& path, uint64_t limit, bool whole) {
-  // Opened without blocking: opening a FIFO for reading would wait for a writer, and a device
-  // may wait too. Only a regular file (or a link to one) is read.
+Result<Fd> openRegularFile(const std::string& path, uint64_t& size) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return posixError(errno, "could not open " + path);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return posixError(errno, "could not read " + path);
   if (!S_ISREG(st.st_mode)) return posixError(EINVAL, "not a regular file: " + path);
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  if (whole && static_cast<uint64_t>(st.st_size) > limit)
-    return posixError(EFBIG, "too large: " + path);
-  std::vector<uint8_t> bytes(
-      static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limit)));
+  size = static_cast<uint64_t>(st.st_size);
+  return fd;
+}
+
+std::optional<IconError> readInto(int fd, std::vector<uint8_t>& bytes, const std::string& path) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return posixError(errno, "could not read " + path);
     if (n == 0) break;  // the file shrank while being read
     done += static_cast<size_t>(n);
   }
   bytes.resize(done);
-  return bytes;
+  return std::nullopt;
 }
-
-}  // namespace
 
 Result<std::vector<uint8_t>> readFile(const std::string& path, uint64_t maxBytes) {
-  return readRegularFile(path, maxBytes, true);
-}
-
-Result<std::vector<uint8_t>> readFilePrefix(const std::string& path, size_t maxBytes) {
-  return readRegularFile(path, maxBytes, false);
+  uint64_t size = 0;
+  Result<Fd> fd = openRegularFile(path, size);
+  if (!fd.ok()) return fd.error();
+  if (size > maxBytes || size > SIZE_MAX) return posixError(EFBIG, "too large: " + path);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (auto error = readInto(fd.value().get(), bytes, path)) return *error;
+  return bytes;
 }
 
 }  // namespace platform

@@ -160,12 +160,9 @@ std::optional<IconError> writeFileDurably(const std::string& path, std::span<con
 // may be missing); the path itself when it is no link.
 Result<std::string> resolveLinks(const std::string& path);
 
-// Nothing when path (links followed) is missing or an item of this kind; else an error saying it
-// will not be replaced.
-std::optional<IconError> checkReplaceable(const std::string& path, ItemKind kind);
-
-// The item an output at path replaces: the absolute path without trailing slashes, links at its
-// end followed (resolveLinks); an error when an item of another kind than `kind` is there.
+// The item an output at path replaces: path with the links at its end followed
+// (resolveLinks); an error when an item of another kind than `kind` is there, as named or as
+// the links lead.
 Result<std::string> outputTarget(const std::string& path, ItemKind kind);
 
 // Writes bytes to a new scratch file beside path and renames it over path, so that path holds
@@ -177,8 +174,6 @@ std::optional<IconError> replaceFile(const std::string& path, std::span<const ui
 
 // The whole content of a regular file of at most maxBytes.
 Result<std::vector<uint8_t>> readFile(const std::string& path, uint64_t maxBytes);
-// The first bytes of a regular file, at most maxBytes of them.
-Result<std::vector<uint8_t>> readFilePrefix(const std::string& path, size_t maxBytes);
 
 struct ChildExit {
   int32_t status;  // exit status; 128 + signal number for a child ended by a signal

@@ -99,32 +99,13 @@ void freeGuard(int i) {
   guards[i].start.store(0, std::memory_order_release);
 }
 
-Result<std::vector<uint8_t>> readWhole(int fd, size_t size, const std::string& path) {
-  std::vector<uint8_t> bytes(size);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return posixError(errno, "could not read " + path);
-    if (n == 0) break;  // the file shrank while being read
-    done += static_cast<size_t>(n);
-  }
-  bytes.resize(done);
-  return bytes;
-}
-
 }  // namespace
 
 Result<MappedFile> MappedFile::open(const std::string& path, uint64_t maxBytes) {
-  // Opened without blocking: opening a FIFO for reading would wait for a writer, and a device
-  // may wait too.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) return posixError(errno, "could not open " + path);
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return posixError(errno, "could not read " + path);
-  if (!S_ISREG(st.st_mode)) return posixError(EINVAL, "not a regular file: " + path);
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  uint64_t size = 0;
+  Result<Fd> opened = openRegularFile(path, size);
+  if (!opened.ok()) return opened.error();
+  const Fd& fd = opened.value();
   if (size > maxBytes || size > SIZE_MAX) return posixError(EFBIG, "too large: " + path);
   MappedFile file;
   if (size > kReadWholeBytes) {
@@ -140,9 +121,8 @@ Result<MappedFile> MappedFile::open(const std::string& path, uint64_t maxBytes) 
     // No entry left to guard the mapping with: the file is read instead.
     ::munmap(map, size);
   }
-  Result<std::vector<uint8_t>> bytes = readWhole(fd.get(), size, path);
-  if (!bytes.ok()) return bytes.error();
-  file.read_ = std::move(bytes.value());
+  file.read_.resize(static_cast<size_t>(size));
+  if (auto error = readInto(fd.get(), file.read_, path)) return *error;
   return file;
 }
 

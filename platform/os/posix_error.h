@@ -2,9 +2,12 @@
 // Internal to the file and process services: error values and an owned descriptor.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/os/files.h"
 
@@ -34,5 +37,13 @@ class Fd {
  private:
   int fd_;
 };
+
+// The regular file (or a link to one) at path opened for reading, without waiting on it:
+// opening a FIFO would wait for a writer, and a device may wait too. Its size goes to `size`.
+Result<Fd> openRegularFile(const std::string& path, uint64_t& size);
+
+// Reads into bytes until they are full or the file ends (it shrank); bytes is cut to what was
+// read.
+std::optional<IconError> readInto(int fd, std::vector<uint8_t>& bytes, const std::string& path);
 
 }  // namespace platform
