@@ -37,7 +37,10 @@ std::optional<std::string> appearanceKey(const nlohmann::json& appearances) {
 }  // namespace
 
 Result<std::vector<Reference>> parseContents(std::span<const uint8_t> json) {
-  const nlohmann::json root = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+  // Read as chars: some versions of the parser need std::char_traits of the element type, which
+  // libc++ defines for character types only.
+  const std::string_view text(reinterpret_cast<const char*>(json.data()), json.size());
+  const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
   if (root.is_discarded()) return invalid("not valid JSON");
   if (!root.is_object()) return invalid("not a JSON object");
   const auto images = root.find("images");

@@ -5,6 +5,7 @@
 #include "icns/icon_set.h"
 #include "iconset/convert.h"
 #include "platform/codecs/codecs.h"
+#include "platform/os/test_seams.h"
 
 namespace {
 
@@ -56,5 +57,5 @@ std::optional<IconError> writeIcnsWith(const std::vector<RenderedEntry>& cgImage
 
 std::optional<IconError> writeIcns(const std::vector<RenderedEntry>& cgImages,
                                    const std::string& outputPath) {
-  return writeIcnsWith(cgImages, outputPath, converterPath());
+  return writeIcnsWith(cgImages, outputPath, platform::seams::converter(converterPath()));
 }

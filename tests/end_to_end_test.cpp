@@ -24,11 +24,13 @@ std::string sample(const char* name) { return testing_support::sourceDir() + "/s
 // Runs badgewright with a private temporary directory, which must be empty afterwards.
 testing_support::ProcessResult badgewright(
     const std::vector<std::string>& arguments,
-    const std::string& binary = testing_support::badgewrightBinary()) {
+    const std::string& binary = testing_support::badgewrightBinary(),
+    std::vector<std::string> env = {}) {
   TempDir tmp;
   std::vector<std::string> argv = {binary};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  auto result = run(argv, {"TMPDIR=" + tmp.path()});
+  env.push_back("TMPDIR=" + tmp.path());
+  auto result = run(argv, env);
   EXPECT_TRUE(testing_support::listDirectory(tmp.path()).empty()) << "scratch left behind";
   return result;
 }
@@ -173,21 +175,15 @@ TEST(EndToEnd, ASuccessfulRunPrintsNothingWhateverTheFontConfiguration) {
   }
 }
 
-// A copy of badgewright with a fake converter beside it.
+// The test build of badgewright pointed at a fake converter.
 class FakeConverter : public ::testing::Test {
  protected:
-  std::string install(const std::string& body) {
-    const std::string bin = dir_ / "badgewright";
-    testing_support::writeBytes(bin,
-                                testing_support::readBytes(testing_support::badgewrightBinary()));
-    ::chmod(bin.c_str(), 0755);
+  void install(const std::string& body) {
     if (!body.empty()) testing_support::writeText(dir_ / "iconutil", "#!/bin/sh\n" + body, true);
-    return bin;
   }
-  testing_support::ProcessResult runWith(const std::string& body) {
-    return badgewright(
-        {"--input", sample("App.png"), "--output", dir_ / "out.icns", "--label", "3"},
-        install(body));
+  testing_support::ProcessResult runWith(const std::vector<std::string>& arguments) {
+    return badgewright(arguments, testing_support::seamedBadgewrightBinary(),
+                       {testing_support::converterEnv(dir_ / "iconutil")});
   }
   TempDir dir_;
 };
@@ -214,11 +210,10 @@ TEST_F(FakeConverter, StatusFiveMessages) {
        "icns write failed: iconutil failed: no room\n\n"},
   };
   for (const auto& c : cases) {
-    // Only the run is timed: copying the executable (large in a sanitized build) is not.
-    const std::string bin = install(c.body);
+    install(c.body);
     const auto start = std::chrono::steady_clock::now();
-    const auto result = badgewright(
-        {"--input", sample("App.png"), "--output", dir_ / "out.icns", "--label", "3"}, bin);
+    const auto result =
+        runWith({"--input", sample("App.png"), "--output", dir_ / "out.icns", "--label", "3"});
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.status, c.status) << c.name;
     EXPECT_TRUE(result.err == c.err) << c.name << ": " << result.err.substr(0, 200);
@@ -228,17 +223,42 @@ TEST_F(FakeConverter, StatusFiveMessages) {
 }
 
 TEST_F(FakeConverter, MissingOrNotExecutable) {
-  const auto missing = runWith("");
+  const std::vector<std::string> job = {"--input", sample("App.png"), "--output",
+                                        dir_ / "out.icns"};
+  const auto missing = runWith(job);
   EXPECT_EQ(missing.status, 5);
   EXPECT_EQ(missing.err, "icns write failed: could not run " + dir_ / "iconutil" +
                              ": No such file or directory\n");
   testing_support::writeText(dir_ / "iconutil", "#!/bin/sh\nexit 0\n");
   ::chmod((dir_ / "iconutil").c_str(), 0644);
-  const auto result = badgewright({"--input", sample("App.png"), "--output", dir_ / "out.icns"},
-                                  dir_ / "badgewright");
+  const auto result = runWith(job);
   EXPECT_EQ(result.status, 5);
   EXPECT_EQ(result.err,
             "icns write failed: could not run " + dir_ / "iconutil" + ": Permission denied\n");
+}
+
+TEST(Converter, TheShippedToolRunsTheOneBesideItOrTheSystems) {
+  TempDir dir;
+  const std::string copy = dir / "badgewright";
+  testing_support::writeBytes(
+      copy, testing_support::readBytes(testing_support::shippedBadgewrightBinary()));
+  ::chmod(copy.c_str(), 0755);
+  const auto alone =
+      badgewright({"--input", sample("App.png"), "--output", dir / "out.icns"}, copy);
+  if (testing_support::converterIsTheSystems()) {
+    // /usr/bin/iconutil: an icon that reads back, whatever that converter chose to store.
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.err, "");
+    const std::vector<uint8_t> icon = testing_support::readBytes(dir / "out.icns");
+    ASSERT_GE(icon.size(), 8u);
+    EXPECT_EQ(std::string(icon.begin(), icon.begin() + 4), "icns");
+    const auto again = badgewright({"--input", dir / "out.icns", "--output", dir / "again.icns"});
+    EXPECT_EQ(again.status, 0) << again.err;
+  } else {
+    EXPECT_EQ(alone.status, 5);
+    EXPECT_EQ(alone.err, "icns write failed: could not run " + dir / "iconutil" +
+                             ": No such file or directory\n");
+  }
 }
 
 }  // namespace

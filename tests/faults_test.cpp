@@ -1,10 +1,12 @@
 // The built executables under faults and changing conditions: unwritable or missing output
 // directories, file-size limits, closed or broken standard error, the input as the output, runs
 // racing for one output, hostile inputs, and runs in other places, times and users.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -108,6 +110,10 @@ TEST(Faults, PathsKeepTheirBytes) {
   // A file name is bytes; one that is not UTF-8 names that file, not another.
   TempDir dir;
   const std::string input = dir / "caf\xE9.png", output = dir / "out\xE9.icns";
+  if (const int fd = ::open(input.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644); fd >= 0)
+    ::close(fd);
+  else if (errno == EILSEQ)
+    GTEST_SKIP() << "this file system takes only UTF-8 names (APFS, say)";
   testing_support::writeBytes(input, testing_support::readBytes(sample("App.png")));
   const auto result = badgewright(job(input, output));
   EXPECT_EQ(result.status, 0) << result.err;
@@ -180,9 +186,10 @@ TEST(Faults, RunsRacingForOneOutputEachLeaveAWholeFile) {
   constexpr int kRuns = 4;
   ProcessResult results[kRuns];
   {
-    std::vector<std::jthread> runs;
+    std::vector<std::thread> runs;
     for (int i = 0; i < kRuns; ++i)
       runs.emplace_back([&, i] { results[i] = badgewright(job(sample("App.png"), output)); });
+    for (std::thread& run : runs) run.join();
   }
   for (const ProcessResult& r : results) {
     EXPECT_EQ(r.status, 0) << r.err;
@@ -228,6 +235,8 @@ TEST(Limits, HostileFilesAreRefusedCheaply) {
 
 TEST(Limits, RunningOutOfMemoryIsAFailureNeverAnAbort) {
   if (!kPeakIsOurs) GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
+  if (!testing_support::addressSpaceCanBeLimited())
+    GTEST_SKIP() << "this kernel refuses an address-space limit below what is mapped (macOS)";
   bool failedAtLoad = false, succeeded = false;
   for (long mib = 40; mib <= 160; mib += 4) {
     TempDir out;

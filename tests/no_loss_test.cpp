@@ -453,14 +453,13 @@ int pidIn(const std::string& path) {
   return pid;
 }
 
-// A copy of a badgewright build with a fake converter beside it that records its process and
-// that of a child of its own that ignores SIGTERM, says it has started, and never ends. Neither
-// holds the run's standard output, which the test reads to its end.
+// A fake converter that records its process and that of a child of its own that ignores
+// SIGTERM, says it has started, and never ends. Neither holds the run's standard output, which
+// the test reads to its end. Runs of the test build are pointed at it (env()).
 struct HungConverter {
   TempDir stage;
   Pause started{"converter"};
-  explicit HungConverter(const std::string& binary) {
-    fs::copy_file(binary, stage / "badgewright");
+  HungConverter() {
     testing_support::writeText(stage / "iconutil",
                                "#!/bin/sh\n"
                                "exec >/dev/null\n"
@@ -482,7 +481,7 @@ struct HungConverter {
     for (const char* name : {"child", "grandchild"})
       if (const int pid = pidIn(stage / name); pid > 0 && alive(pid)) ::kill(pid, SIGKILL);
   }
-  std::string badgewright() const { return stage / "badgewright"; }
+  std::string env() const { return testing_support::converterEnv(stage / "iconutil"); }
   void expectStopped() const {
     EXPECT_TRUE(ends(pidIn(stage / "child"))) << "the converter still runs";
     EXPECT_TRUE(ends(pidIn(stage / "grandchild"))) << "the converter's child still runs";
@@ -491,12 +490,13 @@ struct HungConverter {
 
 TEST(NoLoss, AnInterruptStopsTheConverterAndLeavesNothing) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    const HungConverter converter(testing_support::badgewrightBinary());
+    const HungConverter converter;
     TempDir dir;
     testing_support::writeText(dir / "out.icns", "precious");
     Scratch tmp;
-    Started run(command(converter.badgewright(), job(sample("App.png"), dir / "out.icns")),
-                tmp.options());
+    Started run(command(testing_support::seamedBadgewrightBinary(),
+                        job(sample("App.png"), dir / "out.icns")),
+                tmp.options({converter.env()}));
     ASSERT_TRUE(converter.started.reached()) << sig;
     ::kill(run.pid(), sig);
     const ProcessResult result = run.finish();
@@ -511,14 +511,14 @@ TEST(NoLoss, AnInterruptStopsTheConverterAndLeavesNothing) {
 }
 
 TEST(NoLoss, AConverterThatNeverEndsIsStoppedAfterTheTimeLimit) {
-  const HungConverter converter(testing_support::seamedBadgewrightBinary());
+  const HungConverter converter;
   TempDir dir;
   testing_support::writeText(dir / "out.icns", "precious");
   RunOptions limited;
-  limited.env = {"BADGEWRIGHT_LIMIT_CONVERTER=1"};
+  limited.env = {"BADGEWRIGHT_LIMIT_CONVERTER=1", converter.env()};
   limited.wallSeconds = 30;  // a run that waits for ever dies of SIGALRM and fails here
-  const ProcessResult result =
-      badgewright(job(sample("App.png"), dir / "out.icns"), limited, converter.badgewright());
+  const ProcessResult result = badgewright(job(sample("App.png"), dir / "out.icns"), limited,
+                                           testing_support::seamedBadgewrightBinary());
   EXPECT_EQ(result.status, 5);
   EXPECT_EQ(result.err, "icns write failed: " + converter.stage / "iconutil" +
                             " did not finish within 1 s and was stopped\n");

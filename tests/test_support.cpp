@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/graphics/canvas_pixels.h"
@@ -22,9 +23,35 @@
 extern char** environ;
 
 namespace testing_support {
+namespace {
+
+// ru_maxrss counts kilobytes on Linux and bytes on macOS.
+#ifdef __APPLE__
+constexpr long kMaxrssUnitBytes = 1;
+#else
+constexpr long kMaxrssUnitBytes = 1024;
+#endif
+
+constexpr std::string_view kConverterVariable = "BADGEWRIGHT_CONVERTER=";
+
+// Pipes are made and the child forked under one lock: a child forked by another thread in
+// between would inherit this child's pipe ends and hold them open.
+std::mutex forkMutex;
+
+void makePipe(int (&fds)[2], bool closeOnExec) {
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  if (closeOnExec)
+    for (int fd : fds) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+}  // namespace
 
 TempDir::TempDir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "bw-test-XXXXXX").string();
+  // The real path: macOS's temporary folder is reached through a link (/var -> /private/var),
+  // and the tool names outputs by where links lead.
+  std::string templ =
+      (std::filesystem::canonical(std::filesystem::temp_directory_path()) / "bw-test-XXXXXX")
+          .string();
   if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
 }
@@ -85,12 +112,23 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
 
 Started::Started(const std::vector<std::string>& argv, const RunOptions& options) {
   using Stderr = RunOptions::Stderr;
+  // The entries given come first and replace inherited ones of the same name. Every child is
+  // told to run our converter, unless the test names another; only the test build reads it.
+  std::vector<std::string> environment = options.env;
+  if (std::none_of(environment.begin(), environment.end(),
+                   [](const std::string& e) { return e.starts_with(kConverterVariable); }))
+    environment.push_back(converterEnv(iconutilBinary()));
+  const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
+  const size_t given = environment.size();
+  for (char** e = environ; *e; ++e)
+    if (std::none_of(environment.begin(), environment.begin() + given,
+                     [&](const std::string& g) { return nameOf(g) == nameOf(*e); }))
+      environment.push_back(*e);
+  const std::lock_guard lock(forkMutex);
   int out[2], err[2], failure[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0 || ::pipe2(failure, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe failed");
-  std::vector<std::string> environment;
-  for (char** e = environ; *e; ++e) environment.push_back(*e);
-  for (const std::string& e : options.env) environment.push_back(e);
+  makePipe(out, false);
+  makePipe(err, false);
+  makePipe(failure, true);
   std::vector<char*> envp, args;
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -191,7 +229,7 @@ ProcessResult Started::finish() {
   ::wait4(pid_, &status, 0, &usage);
   pid_ = -1;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.peakKilobytes = usage.ru_maxrss;
+  result.peakKilobytes = usage.ru_maxrss * kMaxrssUnitBytes / 1024;
   char message[256];
   const ssize_t n = ::read(failure_, message, sizeof message);
   ::close(failure_);
@@ -204,10 +242,12 @@ ProcessResult Started::finish() {
 
 UnprivilegedStage::UnprivilegedStage(const std::vector<std::string>& files) {
   ::chmod(dir_.path().c_str(), 0755);
-  std::vector<std::string> copies = {badgewrightBinary(), iconutilBinary()};
-  copies.insert(copies.end(), files.begin(), files.end());
-  for (const std::string& from : copies) {
-    const std::string to = dir_ / std::filesystem::path(from).filename().string();
+  std::vector<std::pair<std::string, std::string>> copies = {{badgewrightBinary(), "badgewright"},
+                                                             {iconutilBinary(), "iconutil"}};
+  for (const std::string& file : files)
+    copies.emplace_back(file, std::filesystem::path(file).filename().string());
+  for (const auto& [from, name] : copies) {
+    const std::string to = dir_ / name;
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
     ::chmod(to.c_str(), 0755);
   }
@@ -297,10 +337,27 @@ std::vector<uint8_t> libpngReadRgba(std::span<const uint8_t> file) {
   return pixels;
 }
 
-std::string badgewrightBinary() { return BADGEWRIGHT_BIN; }
+bool converterIsTheSystems() { return BADGEWRIGHT_SYSTEM_CONVERTER; }
+std::string badgewrightBinary() {
+  return converterIsTheSystems() ? BADGEWRIGHT_SEAMED_BIN : BADGEWRIGHT_BIN;
+}
+std::string shippedBadgewrightBinary() { return BADGEWRIGHT_BIN; }
 std::string seamedBadgewrightBinary() { return BADGEWRIGHT_SEAMED_BIN; }
 std::string iconutilBinary() { return ICONUTIL_BIN; }
 std::string sourceDir() { return SOURCE_DIR; }
+std::string converterEnv(const std::string& path) { return std::string(kConverterVariable) + path; }
+
+bool addressSpaceCanBeLimited() {
+  // Some kernels (macOS) refuse a limit below what is already mapped, and so any useful one.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit limit{rlim_t(256) << 20, rlim_t(256) << 20};
+    ::_exit(::setrlimit(RLIMIT_AS, &limit) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
 
 std::vector<uint8_t> canvasStorage(platform::Canvas& canvas) {
   const platform::CanvasPixels px = platform::canvasPixels(canvas);

@@ -114,9 +114,21 @@ std::vector<uint8_t> libpngWrite(int width, int height,
 // RGBA pixels as libpng's simplified reader gives them; empty when it cannot read the file.
 std::vector<uint8_t> libpngReadRgba(std::span<const uint8_t> file);
 
+// Whether the shipped badgewright runs the system's converter (macOS) rather than the one beside
+// it. The suite then runs the test build pointed at ours, so that it checks the same bytes on
+// every platform.
+bool converterIsTheSystems();
+// The badgewright the suite runs: the shipped one, or where converterIsTheSystems() the test
+// build. Every child the helpers start is told to run ours (converterEnv), unless its options
+// name another converter.
 std::string badgewrightBinary();
+std::string shippedBadgewrightBinary();
 // badgewright built with the test seams (platform/os/test_seams.h).
 std::string seamedBadgewrightBinary();
+// The environment entry that points the test build at another converter.
+std::string converterEnv(const std::string& path);
+// Whether a child may be given an address-space limit (RLIMIT_AS) small enough to matter.
+bool addressSpaceCanBeLimited();
 std::string iconutilBinary();
 std::string sourceDir();
 

@@ -1,15 +1,9 @@
 #include <stdio.h>
 
-#include <cerrno>
-
 #include "platform/os/posix_error.h"
 
 namespace platform {
 
-std::optional<IconError> exchangeItems(const std::string& a, const std::string& b) {
-  if (::renamex_np(a.c_str(), b.c_str(), RENAME_SWAP) != 0)
-    return posixError(errno, "could not replace " + b);
-  return std::nullopt;
-}
+int swapItems(const char* a, const char* b) { return ::renamex_np(a, b, RENAME_SWAP); }
 
 }  // namespace platform

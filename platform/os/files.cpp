@@ -58,7 +58,7 @@ std::optional<IconError> writeBytes(const std::string& path, std::span<const uin
   Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666));
   if (fd.get() < 0 || !writeAll(fd.get(), bytes) ||
       (permissions && ::fchmod(fd.get(), *permissions & kPermissionBits) != 0) ||
-      (durable && ::fsync(fd.get()) != 0))
+      (durable && flushToStorage(fd.get()) != 0))
     return posixError(errno, "could not write " + path);
   if (::close(fd.release()) != 0) return posixError(errno, "could not write " + path);
   return std::nullopt;
@@ -69,7 +69,7 @@ std::optional<IconError> finishDirectory(const std::string& path,
                                          std::optional<uint32_t> permissions) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0 || (permissions && ::fchmod(fd.get(), *permissions & kPermissionBits) != 0) ||
-      ::fsync(fd.get()) != 0)
+      flushToStorage(fd.get()) != 0)
     return posixError(errno, "could not write " + path);
   return std::nullopt;
 }
@@ -90,7 +90,7 @@ std::optional<IconError> copyFile(const std::string& from, const std::string& to
     if (!writeAll(out.get(), std::span<const uint8_t>(buffer.get(), static_cast<size_t>(n))))
       return posixError(errno, "could not write " + to);
   }
-  if (::fchmod(out.get(), bits) != 0 || ::fsync(out.get()) != 0 || ::close(out.release()) != 0)
+  if (::fchmod(out.get(), bits) != 0 || flushToStorage(out.get()) != 0 || ::close(out.release()) != 0)
     return posixError(errno, "could not write " + to);
   return std::nullopt;
 }
@@ -129,7 +129,7 @@ std::optional<IconError> copyTree(const std::string& from, const std::string& to
 void syncParent(const std::string& path) {
   if (Fd parent(::open(parentDirectory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       parent.get() >= 0)
-    ::fsync(parent.get());
+    flushToStorage(parent.get());
 }
 
 // Nothing when path (links followed) is missing or an item of this kind; else an error saying it
@@ -195,6 +195,39 @@ Result<std::string> makeDirectoryBeside(const std::string& path) {
 
 std::optional<IconError> renameItem(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return posixError(errno, "could not create " + to);
+  return std::nullopt;
+}
+
+std::optional<IconError> exchangeItems(const std::string& a, const std::string& b) {
+  if (swapItems(a.c_str(), b.c_str()) == 0) return std::nullopt;
+  const int code = errno;
+  struct stat st;
+  if ((code == ENOTSUP || code == EINVAL || code == ENOSYS) && ::lstat(a.c_str(), &st) == 0 &&
+      S_ISDIR(st.st_mode) && ::lstat(b.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return exchangeByRenames(a, b);
+  return posixError(code, "could not replace " + b);
+}
+
+std::optional<IconError> exchangeByRenames(const std::string& a, const std::string& b) {
+  // An empty folder is made first, for a name no one else takes: a directory renamed onto an
+  // empty one replaces it.
+  std::string kept = joinPath(parentDirectory(b), ".badgewright-kept-XXXXXX");
+  if (!::mkdtemp(kept.data())) return posixError(errno, "could not replace " + b);
+  const InterruptsDeferred deferred;
+  if (::rename(b.c_str(), kept.c_str()) != 0) {
+    const int code = errno;
+    ::rmdir(kept.c_str());
+    return posixError(code, "could not replace " + b);
+  }
+  if (::rename(a.c_str(), b.c_str()) != 0) {
+    const int code = errno;
+    if (::rename(kept.c_str(), b.c_str()) != 0)
+      return posixError(code, "could not replace " + b + " (its old content is at " + kept + ")");
+    return posixError(code, "could not replace " + b);
+  }
+  if (::rename(kept.c_str(), a.c_str()) != 0)
+    return IconError{std::string(kLeftoverDomain), errno,
+                     "could not move the old content of " + b + " from " + kept};
   return std::nullopt;
 }
 
@@ -290,10 +323,10 @@ std::optional<IconError> makeDirectory(const std::string& path) {
 }
 
 std::optional<IconError> removeItem(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-  if (ec) return posixError(ec.value(), "could not remove " + path);
-  return std::nullopt;
+  // One remover everywhere, so that a failure names its first cause on every platform (standard
+  // libraries differ: libc++ reports the folder left non-empty, not why).
+  if (removeTreeWithoutAllocating(path.c_str())) return std::nullopt;
+  return posixError(errno, "could not remove " + path);
 }
 
 std::optional<IconError> writeFile(const std::string& path, std::span<const uint8_t> bytes) {
@@ -344,7 +377,7 @@ std::optional<IconError> replaceFile(const std::string& path, std::span<const ui
   const mode_t bits = replacing ? old.st_mode & kPermissionBits : 0666 & ~currentUmask();
   int error = 0;
   if ((replacing && ::geteuid() == 0 && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) ||
-      ::fchmod(fd.get(), bits) != 0 || !writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+      ::fchmod(fd.get(), bits) != 0 || !writeAll(fd.get(), bytes) || flushToStorage(fd.get()) != 0)
     error = errno;
   if (::close(fd.release()) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), target.value().c_str()) != 0) error = errno;

@@ -66,7 +66,8 @@ void releaseRemovalReserve();
 
 // Removes path and everything under it, taking no heap memory where the platform allows (Linux;
 // elsewhere it may allocate), however deep; folders of its owner that forbid changes are made
-// changeable first. False when something stays. Never throws.
+// changeable first. False when something stays, with errno naming the first failure. Never
+// throws.
 bool removeTreeWithoutAllocating(const char* path) noexcept;
 
 // Removes the item and everything in it when it goes out of scope (a failure to remove is
@@ -97,7 +98,9 @@ class RemovalGuard {
 std::optional<IconError> renameItem(const std::string& from, const std::string& to);
 
 // Swaps the items at a and b, which must both exist on one file system, in one step: no
-// moment exists at which either path is missing.
+// moment exists at which either path is missing. Where the file system cannot swap (SMB,
+// exFAT, some network file systems), two directories are swapped by renames instead, with a
+// moment at which b is missing.
 std::optional<IconError> exchangeItems(const std::string& a, const std::string& b);
 
 // The domain of the error installDirectory gives when the new directory is in place but the

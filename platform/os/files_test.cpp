@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/posix_error.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -189,6 +190,25 @@ TEST(Files, InstallingADirectoryReplacesWhatIsThereInOneStep) {
   // Exchanging with nothing fails and moves nothing.
   EXPECT_TRUE(platform::exchangeItems(dir / "built", dir / "absent"));
   EXPECT_EQ(platform::itemKind(dir / "built", false), ItemKind::kDirectory);
+}
+
+TEST(Files, WithoutASwapInOneStepFoldersAreSwappedByRenames) {
+  // File systems without an exchange call (SMB, exFAT) get this path; every step is checked here.
+  TempDir dir;
+  for (const char* name : {"built", "Set"}) {
+    ::mkdir((dir / name).c_str(), 0755);
+    testing_support::writeText(dir / name + "/" + name, name);
+  }
+  ASSERT_FALSE(platform::exchangeByRenames(dir / "built", dir / "Set"));
+  EXPECT_EQ(testing_support::listDirectory(dir / "Set"), std::vector<std::string>{"built"});
+  EXPECT_EQ(testing_support::listDirectory(dir / "built"), std::vector<std::string>{"Set"});
+  EXPECT_EQ(testing_support::listDirectory(dir.path()), (std::vector<std::string>{"Set", "built"}));
+  // A failure to move the new folder in puts the old one back, and leaves nothing beside.
+  const auto missing = platform::exchangeByRenames(dir / "absent", dir / "Set");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->code, ENOENT);
+  EXPECT_EQ(testing_support::listDirectory(dir / "Set"), std::vector<std::string>{"built"});
+  EXPECT_EQ(testing_support::listDirectory(dir.path()), (std::vector<std::string>{"Set", "built"}));
 }
 
 TEST(Files, CopiesListingsAndPaths) {

@@ -46,4 +46,17 @@ Result<Fd> openRegularFile(const std::string& path, uint64_t& size);
 // read.
 std::optional<IconError> readInto(int fd, std::vector<uint8_t>& bytes, const std::string& path);
 
+// Makes what was written through fd, or the entries of the directory fd, reach the storage
+// device: 0, or -1 with errno.
+int flushToStorage(int fd);
+
+// Swaps the items at a and b in one step: 0, or -1 with errno (ENOTSUP, EINVAL or ENOSYS where
+// the file system cannot).
+int swapItems(const char* a, const char* b);
+
+// Swaps the directories at a and b by three renames with interrupts held off; b is missing for
+// a moment. A process killed meanwhile leaves b's old content at a ".badgewright-kept-" folder
+// beside b, which nothing removes.
+std::optional<IconError> exchangeByRenames(const std::string& a, const std::string& b);
+
 }  // namespace platform

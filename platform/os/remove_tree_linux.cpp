@@ -65,6 +65,7 @@ bool nameOf(int parent, const struct stat& item, char (&name)[256]) {
   for (;;) {
     const ssize_t n = ::getdents64(parent, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOENT;
     if (n <= 0) return false;
     for (ssize_t at = 0; at < n;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);

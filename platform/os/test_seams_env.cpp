@@ -2,7 +2,8 @@
 //   BADGEWRIGHT_PAUSE=<point>:<folder>  at that point the run writes one byte into the FIFO
 //                                       <folder>/reached, then waits until a byte can be read
 //                                       from the FIFO <folder>/resume;
-//   BADGEWRIGHT_LIMIT_<name>=<seconds>  the time limit of that name.
+//   BADGEWRIGHT_LIMIT_<name>=<seconds>  the time limit of that name;
+//   BADGEWRIGHT_CONVERTER=<path>        the converter executable to run.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,6 +38,11 @@ int timeLimitSeconds(std::string_view name, int shipped) {
   const std::string variable = "BADGEWRIGHT_LIMIT_" + std::string(name);
   const char* value = std::getenv(variable.c_str());
   return value ? std::atoi(value) : shipped;
+}
+
+std::string converter(std::string shipped) {
+  const char* path = std::getenv("BADGEWRIGHT_CONVERTER");
+  return path && *path ? std::string(path) : shipped;
 }
 
 }  // namespace platform::seams

@@ -6,4 +6,6 @@ void pauseAt(std::string_view) {}
 
 int timeLimitSeconds(std::string_view, int shipped) { return shipped; }
 
+std::string converter(std::string shipped) { return shipped; }
+
 }  // namespace platform::seams

@@ -1,0 +1,9 @@
+#include <unistd.h>
+
+#include "platform/os/posix_error.h"
+
+namespace platform {
+
+int flushToStorage(int fd) { return ::fsync(fd); }
+
+}  // namespace platform
