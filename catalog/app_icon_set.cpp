@@ -73,9 +73,12 @@ Result<AppIconSet> readAppIconSet(const std::string& path) {
     Result<std::vector<uint8_t>> bytes = platform::readFile(file, budget);
     if (!bytes.ok()) return bytes.error();
     budget -= bytes.value().size();
-    SetFile entry{reference.fileName, reference.appearance,
+    SetFile entry{reference.fileName,
+                  platform::storedName(set.directory, reference.fileName),
+                  reference.appearance,
                   std::make_shared<const std::vector<uint8_t>>(std::move(bytes.value())),
-                  std::nullopt, true};
+                  std::nullopt,
+                  true};
     // Only the size is kept: the pixels are decoded again where a size is drawn from them.
     if (std::optional<platform::RasterImage> picture = platform::decodePicture(*entry.bytes)) {
       entry.pixels = platform::PixelSize{picture->width(), picture->height()};

@@ -13,7 +13,8 @@ namespace catalog {
 
 // One referenced file of the set.
 struct SetFile {
-  std::string name;        // in the set's folder
+  std::string name;        // in the set's folder, as Contents.json names it
+  std::string storedName;  // the folder's entry the file system finds for name (storedName())
   std::string appearance;  // as Reference::appearance: empty for the default
   std::shared_ptr<const std::vector<uint8_t>> bytes;
   // The pixel size of the picture; nothing when the codecs cannot decode it.

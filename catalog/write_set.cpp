@@ -17,15 +17,21 @@ std::optional<IconError> build(const AppIconSet& source, const DrawPicture& draw
   if (auto error = platform::writeFileDurably(platform::joinPath(built, "Contents.json"),
                                               source.contents, sourceBits("Contents.json")))
     return error;
+  // Each picture is written under the name its folder holds it by, which differs from the name
+  // in Contents.json where the file system ignores case or normalisation; two names it finds as
+  // one file are written once.
   const std::vector<SetFile>& files = source.files;
   for (size_t i = 0; i < files.size(); ++i) {
     const SetFile& file = files[i];
-    const std::string path = platform::joinPath(built, file.name);
+    if (std::any_of(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(i),
+                    [&](const SetFile& f) { return f.storedName == file.storedName; }))
+      continue;
+    const std::string path = platform::joinPath(built, file.storedName);
     std::optional<std::vector<uint8_t>> png;
     for (size_t j = 0; j < i && !png; ++j) {
       if (*files[j].bytes != *file.bytes) continue;
       Result<std::vector<uint8_t>> same = platform::readFile(
-          platform::joinPath(built, files[j].name), platform::kLimits.maxInputBytes);
+          platform::joinPath(built, files[j].storedName), platform::kLimits.maxInputBytes);
       if (!same.ok()) return same.error();
       png = std::move(same.value());
     }
@@ -38,14 +44,15 @@ std::optional<IconError> build(const AppIconSet& source, const DrawPicture& draw
                        : platform::encodePngOpaque(picture, picture.width(), picture.height());
       if (!png) return IconError{"catalog", 3, "PNG encode failed: " + file.name};
     }
-    if (auto error = platform::writeFileDurably(path, *png, sourceBits(file.name))) return error;
+    if (auto error = platform::writeFileDurably(path, *png, sourceBits(file.storedName)))
+      return error;
   }
   Result<std::vector<std::string>> names = platform::listDirectory(source.directory);
   if (!names.ok()) return names.error();
   for (const std::string& name : names.value()) {
-    const bool redrawn =
-        name == "Contents.json" ||
-        std::any_of(files.begin(), files.end(), [&](const SetFile& f) { return f.name == name; });
+    const bool redrawn = name == "Contents.json" ||
+                         std::any_of(files.begin(), files.end(),
+                                     [&](const SetFile& f) { return f.storedName == name; });
     if (redrawn) continue;
     // An output inside the source folder puts the folder being built there too.
     if (auto error = platform::copyItem(platform::joinPath(source.directory, name),

@@ -9,9 +9,13 @@ namespace {
 using testing_support::TempDir;
 
 catalog::SetFile setFile(const std::string& name, const std::vector<uint8_t>& bytes, int edge,
-                         bool alpha) {
-  return {name, "", std::make_shared<const std::vector<uint8_t>>(bytes),
-          platform::PixelSize{edge, edge}, alpha};
+                         bool alpha, const std::string& storedName = "") {
+  return {name,
+          storedName.empty() ? name : storedName,
+          "",
+          std::make_shared<const std::vector<uint8_t>>(bytes),
+          platform::PixelSize{edge, edge},
+          alpha};
 }
 
 TEST(WriteSet, DrawsEachDistinctFileOnceAndKeepsAlphaOnlyWhereTheSourceHasIt) {
@@ -35,6 +39,29 @@ TEST(WriteSet, DrawsEachDistinctFileOnceAndKeepsAlphaOnlyWhereTheSourceHasIt) {
   EXPECT_EQ(testing_support::readBytes(dir / "Out.appiconset/c.png"), a);
   EXPECT_TRUE(platform::hasAlphaChannel(a));
   EXPECT_FALSE(platform::hasAlphaChannel(testing_support::readBytes(dir / "Out.appiconset/b.png")));
+}
+
+TEST(WriteSet, PicturesKeepTheNamesTheirFolderHoldsThemBy) {
+  // On a file system that ignores case, Contents.json's "Icon.png" and "ICON.PNG" are the
+  // folder's icon.png: it is redrawn once, under its own name, and not copied besides.
+  TempDir dir;
+  const auto red = *platform::encodePng(testing_support::solidPicture(8, 8, 255, 0, 0, 255), 8, 8);
+  catalog::AppIconSet source{dir / "In.appiconset", {'{', '}'}, {}};
+  source.files = {setFile("Icon.png", red, 8, true, "icon.png"),
+                  setFile("ICON.PNG", red, 8, true, "icon.png")};
+  ::mkdir(source.directory.c_str(), 0755);
+  testing_support::writeText(source.directory + "/Contents.json", "{}");
+  testing_support::writeBytes(source.directory + "/icon.png", red);
+  int drawings = 0;
+  const auto draw = [&](const catalog::SetFile&) -> Result<platform::RasterImage> {
+    ++drawings;
+    return testing_support::solidPicture(8, 8, 0, 200, 0, 255);
+  };
+  ASSERT_EQ(catalog::writeBadgedSet(source, draw, dir / "Out.appiconset"), std::nullopt);
+  EXPECT_EQ(drawings, 1);
+  EXPECT_EQ(testing_support::listDirectory(dir / "Out.appiconset"),
+            (std::vector<std::string>{"Contents.json", "icon.png"}));
+  EXPECT_NE(testing_support::readBytes(dir / "Out.appiconset/icon.png"), red);
 }
 
 TEST(WriteSet, AFailedDrawingStopsTheWritingAndLeavesTheOutputAsItWas) {

@@ -185,7 +185,7 @@ catalog::AppIconSet fakeSet(
   for (const auto& [name, width, height, alpha, appearance] : files) {
     const auto png = platform::encodePng(testing_support::solidPicture(width, height, 9, 9, 9, 255),
                                          width, height);
-    set.files.push_back({name, appearance, std::make_shared<const std::vector<uint8_t>>(*png),
+    set.files.push_back({name, name, appearance, std::make_shared<const std::vector<uint8_t>>(*png),
                          platform::PixelSize{width, height}, alpha});
   }
   return set;

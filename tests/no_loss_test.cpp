@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -316,7 +315,9 @@ TEST(NoLoss, AnOutputThatIsNoFileOrFolderIsRefusedBeforeAnythingIsWritten) {
   std::string device = "/dev/null";
   if (::geteuid() == 0) {
     device = dir / "null-device";
-    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    struct stat null;
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, null.st_rdev), 0);
   }
   ::symlink(device.c_str(), (dir / "device-link.icns").c_str());
   const std::string file = ": it is not a regular file\n", folder = ": it is not a folder\n";
@@ -430,6 +431,8 @@ TEST(NoLoss, LinksInsideABundleOrSetAreCopiedAsLinksAndNeverWrittenThrough) {
   EXPECT_EQ(tree(dir / "shared"), shared);
 }
 
+// A zombie is not alive. Without /proc (macOS) it counts as alive until reaped, which its new
+// parent, the init process, does at once.
 bool alive(int pid) {
   if (::kill(pid, 0) != 0) return false;
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

@@ -5,4 +5,5 @@
 namespace platform {
 extern const unsigned char kEmbeddedFont[];
 extern const size_t kEmbeddedFontSize;
+extern const int kEmbeddedFontIndex;  // the face in a collection; 0 for a single font
 }  // namespace platform

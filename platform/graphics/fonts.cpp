@@ -43,15 +43,15 @@ Fonts::Fonts() {
   if (FT_Init_FreeType(&lib) != 0) return;
   library_.reset(lib);
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, kEmbeddedFont, static_cast<FT_Long>(kEmbeddedFontSize), 0, &face) !=
-      0)
+  if (FT_New_Memory_Face(lib, kEmbeddedFont, static_cast<FT_Long>(kEmbeddedFontSize),
+                         kEmbeddedFontIndex, &face) != 0)
     return;
   primary_ =
       FontFace::make(FontFace::FtFace(face),
                      FontFace::HbBlob(hb_blob_create(reinterpret_cast<const char*>(kEmbeddedFont),
                                                      static_cast<unsigned>(kEmbeddedFontSize),
                                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr)),
-                     0);
+                     static_cast<unsigned>(kEmbeddedFontIndex));
 }
 
 Fonts::~Fonts() {

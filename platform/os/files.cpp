@@ -90,7 +90,8 @@ std::optional<IconError> copyFile(const std::string& from, const std::string& to
     if (!writeAll(out.get(), std::span<const uint8_t>(buffer.get(), static_cast<size_t>(n))))
       return posixError(errno, "could not write " + to);
   }
-  if (::fchmod(out.get(), bits) != 0 || flushToStorage(out.get()) != 0 || ::close(out.release()) != 0)
+  if (::fchmod(out.get(), bits) != 0 || flushToStorage(out.get()) != 0 ||
+      ::close(out.release()) != 0)
     return posixError(errno, "could not write " + to);
   return std::nullopt;
 }
@@ -298,6 +299,19 @@ Result<std::vector<std::string>> listDirectory(const std::string& path) {
   if (ec) return posixError(ec.value(), "could not list " + path);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string storedName(const std::string& directory, const std::string& name) {
+  const std::optional<Identity> wanted = identityOf(joinPath(directory, name));
+  Result<std::vector<std::string>> names = listDirectory(directory);
+  if (!wanted || !names.ok()) return name;
+  const std::vector<std::string>& listed = names.value();
+  if (std::binary_search(listed.begin(), listed.end(), name)) return name;
+  for (const std::string& entry : listed)
+    if (const auto found = identityOf(joinPath(directory, entry));
+        found && found->device == wanted->device && found->inode == wanted->inode)
+      return entry;
+  return name;
 }
 
 std::string withoutTrailingSlashes(const std::string& path) {

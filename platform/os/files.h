@@ -57,6 +57,12 @@ Result<std::string> makeDirectoryBeside(const std::string& path);
 // The directory exists afterwards, with any missing parents.
 std::optional<IconError> makeDirectory(const std::string& path);
 
+// The name of the entry in directory that the file system finds for `name`: name itself when
+// the directory lists it, else the entry that is the same item (a file system that ignores case
+// or Unicode normalisation, as macOS's do by default, finds "icon.png" for "Icon.png"); name
+// when there is none.
+std::string storedName(const std::string& directory, const std::string& name);
+
 // Removes the item and everything in it; symbolic links are removed, never followed.
 std::optional<IconError> removeItem(const std::string& path);
 

@@ -235,6 +235,27 @@ TEST(Files, CopiesListingsAndPaths) {
 
 }  // namespace
 
+TEST(Files, StoredNamesAreTheEntriesTheFileSystemFinds) {
+  TempDir dir;
+  testing_support::writeText(dir / "icon.png", "x");
+  ::mkdir((dir / "sub").c_str(), 0755);
+  testing_support::writeText(dir / "sub/other.png", "y");
+  const struct {
+    const char* name;
+    const char* stored;
+  } cases[] = {
+      {"icon.png", "icon.png"},
+      // Found, but not listed under that name: the entry that is the same file.
+      {"sub/../icon.png", "icon.png"},
+      {"./icon.png", "icon.png"},
+      // Found outside the folder's own entries, or not found: the name as given.
+      {"sub/other.png", "sub/other.png"},
+      {"missing.png", "missing.png"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::storedName(dir.path(), c.name), c.stored) << c.name;
+}
+
 TEST(Files, TreeRemovalTakesEverythingButWhatLinksPointTo) {
   testing_support::TempDir dir;
   const std::string kept = dir / "kept", tree = dir / "tree";
