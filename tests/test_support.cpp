@@ -113,11 +113,16 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
 Started::Started(const std::vector<std::string>& argv, const RunOptions& options) {
   using Stderr = RunOptions::Stderr;
   // The entries given come first and replace inherited ones of the same name. Every child is
-  // told to run our converter, unless the test names another; only the test build reads it.
+  // told which converter to run, unless the test names one; only the test build reads it.
   std::vector<std::string> environment = options.env;
   if (std::none_of(environment.begin(), environment.end(),
-                   [](const std::string& e) { return e.starts_with(kConverterVariable); }))
-    environment.push_back(converterEnv(iconutilBinary()));
+                   [](const std::string& e) { return e.starts_with(kConverterVariable); })) {
+    // The one beside the program where there is one (a staged copy), as the shipped tool finds
+    // it on Linux.
+    const std::string beside =
+        (std::filesystem::path(argv.at(0)).parent_path() / "iconutil").string();
+    environment.push_back(converterEnv(exists(beside) ? beside : iconutilBinary()));
+  }
   const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
   const size_t given = environment.size();
   for (char** e = environ; *e; ++e)

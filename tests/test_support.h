@@ -119,8 +119,8 @@ std::vector<uint8_t> libpngReadRgba(std::span<const uint8_t> file);
 // every platform.
 bool converterIsTheSystems();
 // The badgewright the suite runs: the shipped one, or where converterIsTheSystems() the test
-// build. Every child the helpers start is told to run ours (converterEnv), unless its options
-// name another converter.
+// build. Every child the helpers start is told which converter to run (converterEnv), unless
+// its options name one: the iconutil beside the program run where there is one, else ours.
 std::string badgewrightBinary();
 std::string shippedBadgewrightBinary();
 // badgewright built with the test seams (platform/os/test_seams.h).
