@@ -8,6 +8,7 @@
 
 #include "icns/icns.h"
 #include "icns/stored_pictures.h"
+#include "ico/ico.h"
 #include "input/load_catalog.h"
 #include "platform/codecs/codecs.h"
 #include "platform/os/files.h"
@@ -52,6 +53,34 @@ std::optional<platform::Image> decodeContainer(std::shared_ptr<const ContainerBy
   return platform::Image::fromRepresentations(std::move(representations));
 }
 
+// Every square entry of a Windows icon, each decoded from its bytes when a size needs it; a
+// PNG ranks with a 32-bit bitmap, and a bitmap of more bits above one of fewer.
+std::optional<platform::Image> decodeIco(std::shared_ptr<const ContainerBytes> source) {
+  Result<std::vector<ico::Entry>> entries = ico::parseIco(source->bytes());
+  if (!entries.ok()) return std::nullopt;
+  std::vector<platform::Representation> representations;
+  for (const ico::Entry& entry : entries.value()) {
+    if (entry.width != entry.height) continue;
+    const int rank = entry.encoding == ico::Encoding::kPng ? 32 : entry.bitDepth;
+    representations.push_back({entry.width, rank, [source, entry]() -> std::optional<RasterImage> {
+                                 std::optional<RasterImage> decoded = ico::decodeEntry(entry);
+                                 if (source->shrank()) return std::nullopt;
+                                 return decoded;
+                               }});
+  }
+  if (representations.empty() || source->shrank()) return std::nullopt;
+  return platform::Image::fromRepresentations(std::move(representations));
+}
+
+// Files of several pictures: an .icns or a Windows icon.
+bool holdsSeveral(std::span<const uint8_t> bytes) {
+  return isContainer(bytes) || ico::looksLikeIco(bytes);
+}
+std::optional<platform::Image> decodeSeveral(std::shared_ptr<const ContainerBytes> source) {
+  return isContainer(source->bytes()) ? decodeContainer(std::move(source))
+                                      : decodeIco(std::move(source));
+}
+
 std::optional<platform::Image> decodePicture(std::span<const uint8_t> bytes) {
   std::optional<platform::RasterImage> picture = platform::decodePicture(bytes);
   if (!picture) return std::nullopt;
@@ -69,10 +98,10 @@ std::optional<platform::Image> loadFile(const std::string& path) {
   Result<platform::MappedFile> file =
       platform::MappedFile::open(path, platform::kLimits.maxInputBytes);
   if (!file.ok()) return std::nullopt;
-  if (isContainer(file.value().bytes())) {
+  if (holdsSeveral(file.value().bytes())) {
     auto source = std::make_shared<ContainerBytes>();
     source->file.emplace(std::move(file.value()));
-    return decodeContainer(std::move(source));
+    return decodeSeveral(std::move(source));
   }
   std::optional<platform::Image> image = decodePicture(file.value().bytes());
   if (file.value().shrank()) return std::nullopt;
@@ -92,10 +121,10 @@ std::optional<platform::Image> loadBaseImage(const std::string& path) {
 
 std::optional<platform::Image> decodeBaseImage(std::span<const uint8_t> bytes) {
   try {
-    if (isContainer(bytes)) {
+    if (holdsSeveral(bytes)) {
       auto source = std::make_shared<ContainerBytes>();
       source->copy.assign(bytes.begin(), bytes.end());
-      return decodeContainer(std::move(source));
+      return decodeSeveral(std::move(source));
     }
     return decodePicture(bytes);
   } catch (const std::bad_alloc&) {

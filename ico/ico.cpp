@@ -1,0 +1,240 @@
+#include "ico/ico.h"
+
+#include <algorithm>
+
+#include "platform/codecs/byte_order.h"
+#include "platform/codecs/codecs.h"
+
+namespace ico {
+namespace {
+
+using platform::loadBe32;
+using platform::loadLe16;
+using platform::loadLe32;
+
+constexpr size_t kHeaderBytes = 6, kDirectoryLineBytes = 16, kBitmapHeaderBytes = 40;
+// Real icons hold a few dozen entries at most.
+constexpr size_t kMaxEntries = 256;
+// A directory line's edge byte: 0 stands for 256 or more.
+constexpr int kLargeEdge = 256;
+
+IconError invalid(const std::string& why) { return IconError{"ico", 1, why}; }
+
+// Bytes in one row of a bitmap of this width and depth: rows are padded to 32 bits.
+uint64_t rowBytes(uint64_t width, uint64_t bits) { return (width * bits + 31) / 32 * 4; }
+
+struct Bitmap {
+  int width, height, bits;
+  uint32_t colors;               // palette entries
+  size_t palette, pixels, mask;  // offsets in the entry's data
+};
+
+// The bitmap header of an entry, checked against its data: 40 bytes, uncompressed, one plane,
+// a height twice the picture's (pixels, then mask), palette and rows within the data.
+std::optional<Bitmap> readBitmap(std::span<const uint8_t> data) {
+  if (data.size() < kBitmapHeaderBytes || loadLe32(data.data()) != kBitmapHeaderBytes)
+    return std::nullopt;
+  const auto width = static_cast<int32_t>(loadLe32(data.data() + 4));
+  const auto doubled = static_cast<int32_t>(loadLe32(data.data() + 8));
+  const uint32_t planes = loadLe16(data.data() + 12), bits = loadLe16(data.data() + 14);
+  const uint32_t compression = loadLe32(data.data() + 16), used = loadLe32(data.data() + 32);
+  if (planes != 1 || compression != 0 || width < 1 || width > kLargeEdge || doubled < 2 ||
+      doubled % 2 != 0 || doubled / 2 > kLargeEdge)
+    return std::nullopt;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;
+  Bitmap b{width, doubled / 2, static_cast<int>(bits), 0, kBitmapHeaderBytes, 0, 0};
+  if (bits <= 8) {
+    const uint32_t most = 1u << bits;
+    if (used > most) return std::nullopt;
+    b.colors = used == 0 ? most : used;
+  }
+  b.pixels = b.palette + size_t(b.colors) * 4;
+  b.mask = b.pixels + rowBytes(b.width, b.bits) * b.height;
+  // Some writers leave the mask of a 32-bit entry out; every other entry has one.
+  const uint64_t maskBytes = rowBytes(b.width, 1) * b.height;
+  if (b.mask > data.size() || (bits != 32 && b.mask + maskBytes > data.size())) return std::nullopt;
+  if (b.mask + maskBytes > data.size()) b.mask = 0;
+  return b;
+}
+
+std::optional<platform::RasterImage> decodeBitmap(std::span<const uint8_t> data) {
+  const std::optional<Bitmap> b = readBitmap(data);
+  if (!b) return std::nullopt;
+  platform::PixelBuffer rgba = platform::allocatePixels(b->width, b->height);
+  if (!rgba) return std::nullopt;
+  const uint8_t* palette = data.data() + b->palette;
+  const size_t stride = rowBytes(b->width, b->bits), maskStride = rowBytes(b->width, 1);
+  bool anyAlpha = false;
+  for (int y = 0; y < b->height; ++y) {
+    // Rows are stored bottom-up.
+    const uint8_t* row = data.data() + b->pixels + stride * (b->height - 1 - y);
+    uint8_t* out = rgba.get() + size_t(y) * b->width * 4;
+    for (int x = 0; x < b->width; ++x, out += 4) {
+      if (b->bits >= 24) {
+        const uint8_t* p = row + size_t(x) * (b->bits / 8);
+        out[0] = p[2], out[1] = p[1], out[2] = p[0];
+        out[3] = b->bits == 32 ? p[3] : 255;
+        anyAlpha |= b->bits == 32 && p[3] != 0;
+        continue;
+      }
+      const int perByte = 8 / b->bits, shift = 8 - b->bits * (x % perByte + 1);
+      const uint32_t index = (row[x / perByte] >> shift) & ((1u << b->bits) - 1);
+      if (index >= b->colors) return std::nullopt;
+      const uint8_t* c = palette + index * 4;
+      out[0] = c[2], out[1] = c[1], out[2] = c[0], out[3] = 255;
+    }
+  }
+  // The AND mask hides pixels, unless a 32-bit entry's own alpha is in use: readers then go
+  // by that alone.
+  if (b->mask != 0 && !(b->bits == 32 && anyAlpha)) {
+    for (int y = 0; y < b->height; ++y) {
+      const uint8_t* row = data.data() + b->mask + maskStride * (b->height - 1 - y);
+      uint8_t* out = rgba.get() + size_t(y) * b->width * 4;
+      for (int x = 0; x < b->width; ++x) out[x * 4 + 3] = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+    }
+  }
+  return platform::RasterImage(b->width, b->height, std::move(rgba));
+}
+
+// A PNG's size from its header chunk, which must come first.
+std::optional<platform::PixelSize> pngSize(std::span<const uint8_t> data) {
+  if (data.size() < 24 || platform::sniffFormat(data) != platform::PictureFormat::kPng ||
+      std::string_view(reinterpret_cast<const char*>(data.data()) + 12, 4) != "IHDR")
+    return std::nullopt;
+  const uint32_t width = loadBe32(data.data() + 16), height = loadBe32(data.data() + 20);
+  if (width < 1 || height < 1 || width > uint32_t(platform::kLimits.maxPictureEdge) ||
+      height > uint32_t(platform::kLimits.maxPictureEdge))
+    return std::nullopt;
+  return platform::PixelSize{int(width), int(height)};
+}
+
+// Whether a directory edge byte (0 for 256 or more) allows the real edge.
+bool agrees(int directoryEdge, int edge) {
+  return directoryEdge == 0 ? edge >= kLargeEdge : edge == directoryEdge;
+}
+
+}  // namespace
+
+bool looksLikeIco(std::span<const uint8_t> bytes) {
+  return bytes.size() >= kHeaderBytes && loadLe16(bytes.data()) == 0 &&
+         loadLe16(bytes.data() + 2) == 1 && loadLe16(bytes.data() + 4) != 0;
+}
+
+Result<std::vector<Entry>> parseIco(std::span<const uint8_t> bytes) {
+  if (bytes.size() >= kHeaderBytes && loadLe16(bytes.data()) == 0 &&
+      loadLe16(bytes.data() + 2) == 2)
+    return invalid("a cursor, not an icon");
+  if (!looksLikeIco(bytes)) return invalid("not an icon");
+  const size_t count = loadLe16(bytes.data() + 4);
+  if (count > kMaxEntries) return invalid("too many entries");
+  const size_t directoryEnd = kHeaderBytes + count * kDirectoryLineBytes;
+  if (directoryEnd > bytes.size()) return invalid("the directory runs past the end of the file");
+  std::vector<Entry> entries;
+  std::vector<std::pair<uint64_t, uint64_t>> spans;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* line = bytes.data() + kHeaderBytes + i * kDirectoryLineBytes;
+    const uint64_t size = loadLe32(line + 8), offset = loadLe32(line + 12);
+    const std::string which = "entry " + std::to_string(i + 1);
+    if (size == 0 || offset < directoryEnd || offset + size > bytes.size())
+      return invalid(which + " lies outside the file");
+    spans.emplace_back(offset, offset + size);
+    Entry entry;
+    entry.data = bytes.subspan(offset, size);
+    if (std::optional<platform::PixelSize> png = pngSize(entry.data)) {
+      entry.width = png->width, entry.height = png->height, entry.bitDepth = 32;
+      entry.encoding = Encoding::kPng;
+      if (!platform::plausibleSize(png->width, png->height, size))
+        return invalid(which + " declares more pixels than it holds");
+    } else if (std::optional<Bitmap> bitmap = readBitmap(entry.data)) {
+      entry.width = bitmap->width, entry.height = bitmap->height, entry.bitDepth = bitmap->bits;
+      entry.encoding = Encoding::kBmp;
+    } else {
+      return invalid(which + " is neither a PNG nor a bitmap");
+    }
+    if (!agrees(line[0], entry.width) || !agrees(line[1], entry.height))
+      return invalid(which + ": its picture's size disagrees with the directory");
+    entries.push_back(entry);
+  }
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i)
+    if (spans[i].first < spans[i - 1].second) return invalid("two entries overlap");
+  return entries;
+}
+
+std::optional<platform::RasterImage> decodeEntry(const Entry& entry) {
+  std::optional<platform::RasterImage> image =
+      entry.encoding == Encoding::kPng ? platform::decodePng(entry.data) : decodeBitmap(entry.data);
+  if (!image || image->width() != entry.width || image->height() != entry.height)
+    return std::nullopt;
+  return image;
+}
+
+namespace {
+
+// A 32-bit bitmap entry: header, bottom-up BGRA rows, then the AND mask (1 where alpha is 0).
+std::vector<uint8_t> encodeBitmap(const platform::RasterImage& image) {
+  const int w = image.width(), h = image.height();
+  const size_t maskStride = rowBytes(w, 1);
+  std::vector<uint8_t> out;
+  out.reserve(kBitmapHeaderBytes + size_t(w) * h * 4 + maskStride * h);
+  for (uint32_t v : {uint32_t(kBitmapHeaderBytes), uint32_t(w), uint32_t(h * 2)})
+    platform::appendLe32(out, v);
+  platform::appendLe16(out, 1);   // planes
+  platform::appendLe16(out, 32);  // bits per pixel
+  platform::appendLe32(out, 0);   // uncompressed
+  platform::appendLe32(out, uint32_t(size_t(w) * h * 4 + maskStride * h));
+  for (int i = 0; i < 4; ++i) platform::appendLe32(out, 0);  // densities, palette sizes
+  const std::span<const uint8_t> rgba = image.rgba();
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = rgba.data() + (size_t(y) * w + x) * 4;
+      out.insert(out.end(), {p[2], p[1], p[0], p[3]});
+    }
+  for (int y = h - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(maskStride, 0);
+    for (int x = 0; x < w; ++x)
+      if (rgba[(size_t(y) * w + x) * 4 + 3] == 0) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> encodeIco(const std::vector<PictureToWrite>& pictures) {
+  if (pictures.empty() || pictures.size() > kMaxEntries) return std::nullopt;
+  std::vector<std::vector<uint8_t>> payloads;
+  for (const PictureToWrite& picture : pictures) {
+    const platform::RasterImage& image = picture.image;
+    if (picture.encoding == Encoding::kBmp) {
+      if (image.width() > kLargeEdge || image.height() > kLargeEdge) return std::nullopt;
+      payloads.push_back(encodeBitmap(image));
+    } else {
+      std::optional<std::vector<uint8_t>> png =
+          platform::encodePng(image, image.width(), image.height());
+      if (!png) return std::nullopt;
+      payloads.push_back(std::move(*png));
+    }
+  }
+  std::vector<uint8_t> out;
+  platform::appendLe16(out, 0);
+  platform::appendLe16(out, 1);
+  platform::appendLe16(out, uint32_t(pictures.size()));
+  uint64_t offset = kHeaderBytes + pictures.size() * kDirectoryLineBytes;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const platform::RasterImage& image = pictures[i].image;
+    const auto edgeByte = [](int edge) { return uint8_t(edge >= kLargeEdge ? 0 : edge); };
+    out.insert(out.end(), {edgeByte(image.width()), edgeByte(image.height()), 0, 0});
+    platform::appendLe16(out, 1);   // planes
+    platform::appendLe16(out, 32);  // bits per pixel
+    if (offset + payloads[i].size() > UINT32_MAX) return std::nullopt;
+    platform::appendLe32(out, uint32_t(payloads[i].size()));
+    platform::appendLe32(out, uint32_t(offset));
+    offset += payloads[i].size();
+  }
+  for (const std::vector<uint8_t>& payload : payloads)
+    out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+}  // namespace ico

@@ -1,0 +1,46 @@
+#pragma once
+// The Windows icon container (.ico): a directory of pictures, each a PNG file or a device-
+// independent bitmap (1-, 4- or 8-bit palette, 24 or 32 bits) followed by its 1-bit AND mask.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/codecs/raster_image.h"
+#include "platform/os/files.h"
+
+namespace ico {
+
+enum class Encoding { kPng, kBmp };
+
+// One picture of a container, as its directory and its own header declare it.
+struct Entry {
+  int width = 0, height = 0;  // the real size: a PNG's own, beyond the directory's 256
+  Encoding encoding = Encoding::kPng;
+  int bitDepth = 0;  // a bitmap's bits per pixel (1, 4, 8, 24 or 32); 32 for a PNG
+  std::span<const uint8_t> data;
+};
+
+// Whether the bytes start as an icon container does (a cursor's do not).
+bool looksLikeIco(std::span<const uint8_t> bytes);
+
+// The entries in directory order, each checked against the file: inside it, after the
+// directory, not overlapping another, with a header that agrees with its directory line and
+// sizes within platform::kLimits. Errors have the domain "ico" and say what is wrong.
+Result<std::vector<Entry>> parseIco(std::span<const uint8_t> bytes);
+
+// The entry's pixels; nothing when they do not decode at the size the entry declares.
+std::optional<platform::RasterImage> decodeEntry(const Entry& entry);
+
+// A picture to store and how: a PNG, or a 32-bit bitmap with an AND mask that hides the pixels
+// of alpha 0 (what readers without alpha show).
+struct PictureToWrite {
+  platform::RasterImage image;
+  Encoding encoding = Encoding::kPng;
+};
+// The container holding the pictures in the given order; nothing when one cannot be stored
+// (an edge over 256 as a bitmap, or a PNG that does not encode).
+std::optional<std::vector<uint8_t>> encodeIco(const std::vector<PictureToWrite>& pictures);
+
+}  // namespace ico
