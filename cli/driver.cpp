@@ -4,11 +4,13 @@
 #include <new>
 
 #include "icns/icon_set.h"
+#include "ico/ico.h"
 #include "iconset/write_folder.h"
 #include "iconset/write_icns.h"
 #include "input/load_base.h"
 #include "platform/codecs/codecs.h"
 #include "platform/os/folder_lock.h"
+#include "platform/os/mapped_file.h"
 #include "platform/os/test_seams.h"
 #include "platform/unicode/unicode.h"
 #include "render/render_icon.h"
@@ -107,6 +109,107 @@ Outcome runBundle(const Pipeline& pipeline) {
   return written(pipeline.writeBundle(bundle.value(), badge, *args.output), "icon bundle");
 }
 
+// The ten icon-set entries drawn from the base, packed into an .icns or staged as a folder of
+// PNGs.
+Outcome runIconSet(const Pipeline& pipeline, bool folder) {
+  std::optional<platform::Image> base = pipeline.loadBase(*args.input);
+  if (!base) return unloadable();
+  platform::seams::pauseAt("loaded");
+  badgeColor = colorFromHex(args.color);
+  rendered.clear();
+  for (const SizeEntry& entry : sizes) {
+    const auto same = std::find_if(rendered.begin(), rendered.end(),
+                                   [&](const RenderedEntry& r) { return r.size == entry.size; });
+    std::optional<platform::RasterImage> image =
+        same != rendered.end() ? same->image
+                               : pipeline.render(*base, entry.size, args.label, badgeColor);
+    if (image) rendered.push_back({entry.size, entry.scale, std::move(*image)});
+  }
+  // The decoded pictures and their halvings are done with: given back before the writer
+  // takes its own, so that they do not add to the peak.
+  base.reset();
+  if (rendered.empty()) return {4, "no sizes rendered\n"};
+  if (folder) return written(pipeline.writeFolder(rendered, *args.output), "icon set");
+  if (std::optional<IconError> error = pipeline.write(rendered, *args.output))
+    return {5, "icns write failed: " + error->description + "\n"};
+  return {0, ""};
+}
+
+Outcome runIcns(const Pipeline& pipeline) { return runIconSet(pipeline, false); }
+Outcome runIconsetFolder(const Pipeline& pipeline) { return runIconSet(pipeline, true); }
+
+// A Windows icon: a badged copy of an input icon, entry for entry, each redrawn from its own
+// picture and stored in its own encoding (bitmaps of every depth as 32-bit ones), or a new
+// application icon drawn from the base.
+Outcome runIco(const Pipeline& pipeline) {
+  struct Slot {
+    int edge;
+    ico::Encoding encoding;
+    std::optional<ico::Entry> own;  // in the mapped input
+  };
+  std::vector<Slot> slots;
+  std::optional<platform::Image> base;
+  Result<platform::MappedFile> file =
+      platform::MappedFile::open(*args.input, platform::kLimits.maxInputBytes);
+  if (file.ok() && ico::looksLikeIco(file.value().bytes())) {
+    Result<std::vector<ico::Entry>> entries = ico::parseIco(file.value().bytes());
+    if (!entries.ok()) return unloadable();
+    for (const ico::Entry& entry : entries.value()) {
+      if (entry.width != entry.height) return unloadable();
+      slots.push_back({entry.width, entry.encoding, entry});
+    }
+  } else {
+    base = pipeline.loadBase(*args.input);
+    if (!base) return unloadable();
+    for (const ico::Slot& slot : ico::kApplicationIcon)
+      slots.push_back({slot.edge, slot.encoding, std::nullopt});
+  }
+  platform::seams::pauseAt("loaded");
+  badgeColor = colorFromHex(args.color);
+  // One entry at a time: only the encoded bytes of those done are kept.
+  std::vector<ico::EncodedEntry> entries;
+  for (const Slot& slot : slots) {
+    std::optional<platform::Image> own;
+    if (slot.own) {
+      std::optional<platform::RasterImage> picture = ico::decodeEntry(*slot.own);
+      if (!picture || file.value().shrank()) return unloadable();
+      own = platform::Image::fromPicture(std::move(*picture));
+    }
+    std::optional<platform::RasterImage> image =
+        pipeline.render(own ? *own : *base, slot.edge, args.label, badgeColor);
+    if (!image) return {4, "could not render: the " + std::to_string(slot.edge) + " px entry\n"};
+    std::optional<ico::EncodedEntry> encoded = ico::encodeEntry({std::move(*image), slot.encoding});
+    if (!encoded)
+      return {
+          5, "ico write failed: could not encode the " + std::to_string(slot.edge) + " px entry\n"};
+    entries.push_back(std::move(*encoded));
+  }
+  base.reset();
+  return written(ico::writeIco(entries, *args.output), "ico");
+}
+
+// The output formats, by the output path's ending (ASCII case and trailing slashes ignored);
+// the last line takes every other path.
+struct OutputFormat {
+  std::string_view suffix;
+  OutputKind kind;
+  Outcome (*run)(const Pipeline& pipeline);
+};
+constexpr OutputFormat kOutputFormats[] = {
+    {".appiconset", OutputKind::kAppIconSet, runSet},
+    {".icon", OutputKind::kIconBundle, runBundle},
+    {".iconset", OutputKind::kIconsetFolder, runIconsetFolder},
+    {".ico", OutputKind::kIco, runIco},
+    {"", OutputKind::kIcns, runIcns},
+};
+
+const OutputFormat& outputFormatFor(const std::string& outputPath) {
+  const std::string path = platform::withoutTrailingSlashes(outputPath);
+  for (const OutputFormat& format : kOutputFormats)
+    if (catalog::hasSuffix(path, std::string(format.suffix))) return format;
+  return kOutputFormats[std::size(kOutputFormats) - 1];
+}
+
 // The folder an item at path lies in, links at the path's end followed.
 std::string folderOf(const std::string& path) {
   const std::string absolute = platform::withoutTrailingSlashes(platform::absolutePath(path));
@@ -130,13 +233,7 @@ platform::FolderLocks lockTargets() {
 
 }  // namespace
 
-OutputKind outputKindFor(const std::string& outputPath) {
-  const std::string path = platform::withoutTrailingSlashes(outputPath);
-  if (catalog::hasSuffix(path, ".appiconset")) return OutputKind::kAppIconSet;
-  if (catalog::hasSuffix(path, ".icon")) return OutputKind::kIconBundle;
-  if (catalog::hasSuffix(path, ".iconset")) return OutputKind::kIconsetFolder;
-  return OutputKind::kIcns;
-}
+OutputKind outputKindFor(const std::string& outputPath) { return outputFormatFor(outputPath).kind; }
 
 Args args;
 Color badgeColor;
@@ -158,34 +255,11 @@ Pipeline realPipeline() {
 Outcome runDriver(const Pipeline& pipeline) {
   if (!args.input || !args.output) return {2, kUsage};
   const platform::FolderLocks locks = lockTargets();
-  const OutputKind kind = outputKindFor(*args.output);
-  if (kind == OutputKind::kIconBundle) return runBundle(pipeline);
-  if (isIconBundle(*args.input))
+  const OutputFormat& format = outputFormatFor(*args.output);
+  if (format.kind != OutputKind::kIconBundle && isIconBundle(*args.input))
     return {3, "could not load input: " + *args.input +
                    ": an .icon bundle is badged only into an .icon output\n"};
-  if (kind == OutputKind::kAppIconSet) return runSet(pipeline);
-  std::optional<platform::Image> base = pipeline.loadBase(*args.input);
-  if (!base) return unloadable();
-  platform::seams::pauseAt("loaded");
-  badgeColor = colorFromHex(args.color);
-  rendered.clear();
-  for (const SizeEntry& entry : sizes) {
-    const auto same = std::find_if(rendered.begin(), rendered.end(),
-                                   [&](const RenderedEntry& r) { return r.size == entry.size; });
-    std::optional<platform::RasterImage> image =
-        same != rendered.end() ? same->image
-                               : pipeline.render(*base, entry.size, args.label, badgeColor);
-    if (image) rendered.push_back({entry.size, entry.scale, std::move(*image)});
-  }
-  // The decoded pictures and their halvings are done with: given back before the writer
-  // takes its own, so that they do not add to the peak.
-  base.reset();
-  if (rendered.empty()) return {4, "no sizes rendered\n"};
-  if (kind == OutputKind::kIconsetFolder)
-    return written(pipeline.writeFolder(rendered, *args.output), "icon set");
-  if (std::optional<IconError> error = pipeline.write(rendered, *args.output))
-    return {5, "icns write failed: " + error->description + "\n"};
-  return {0, ""};
+  return format.run(pipeline);
 }
 
 int badgewrightMain(int argc, const char* const* argv) {

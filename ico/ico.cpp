@@ -201,40 +201,45 @@ std::vector<uint8_t> encodeBitmap(const platform::RasterImage& image) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> encodeIco(const std::vector<PictureToWrite>& pictures) {
-  if (pictures.empty() || pictures.size() > kMaxEntries) return std::nullopt;
-  std::vector<std::vector<uint8_t>> payloads;
-  for (const PictureToWrite& picture : pictures) {
-    const platform::RasterImage& image = picture.image;
-    if (picture.encoding == Encoding::kBmp) {
-      if (image.width() > kLargeEdge || image.height() > kLargeEdge) return std::nullopt;
-      payloads.push_back(encodeBitmap(image));
-    } else {
-      std::optional<std::vector<uint8_t>> png =
-          platform::encodePng(image, image.width(), image.height());
-      if (!png) return std::nullopt;
-      payloads.push_back(std::move(*png));
-    }
+std::optional<EncodedEntry> encodeEntry(const PictureToWrite& picture) {
+  const platform::RasterImage& image = picture.image;
+  if (picture.encoding == Encoding::kBmp) {
+    if (image.width() > kLargeEdge || image.height() > kLargeEdge) return std::nullopt;
+    return EncodedEntry{image.width(), image.height(), encodeBitmap(image)};
   }
+  std::optional<std::vector<uint8_t>> png =
+      platform::encodePng(image, image.width(), image.height());
+  if (!png) return std::nullopt;
+  return EncodedEntry{image.width(), image.height(), std::move(*png)};
+}
+
+std::optional<std::vector<uint8_t>> assembleIco(const std::vector<EncodedEntry>& entries) {
+  if (entries.empty() || entries.size() > kMaxEntries) return std::nullopt;
   std::vector<uint8_t> out;
   platform::appendLe16(out, 0);
   platform::appendLe16(out, 1);
-  platform::appendLe16(out, uint32_t(pictures.size()));
-  uint64_t offset = kHeaderBytes + pictures.size() * kDirectoryLineBytes;
-  for (size_t i = 0; i < pictures.size(); ++i) {
-    const platform::RasterImage& image = pictures[i].image;
-    const auto edgeByte = [](int edge) { return uint8_t(edge >= kLargeEdge ? 0 : edge); };
-    out.insert(out.end(), {edgeByte(image.width()), edgeByte(image.height()), 0, 0});
+  platform::appendLe16(out, uint32_t(entries.size()));
+  uint64_t offset = kHeaderBytes + entries.size() * kDirectoryLineBytes;
+  const auto edgeByte = [](int edge) { return uint8_t(edge >= kLargeEdge ? 0 : edge); };
+  for (const EncodedEntry& entry : entries) {
+    if (offset + entry.bytes.size() > UINT32_MAX) return std::nullopt;
+    out.insert(out.end(), {edgeByte(entry.width), edgeByte(entry.height), 0, 0});
     platform::appendLe16(out, 1);   // planes
     platform::appendLe16(out, 32);  // bits per pixel
-    if (offset + payloads[i].size() > UINT32_MAX) return std::nullopt;
-    platform::appendLe32(out, uint32_t(payloads[i].size()));
+    platform::appendLe32(out, uint32_t(entry.bytes.size()));
     platform::appendLe32(out, uint32_t(offset));
-    offset += payloads[i].size();
+    offset += entry.bytes.size();
   }
-  for (const std::vector<uint8_t>& payload : payloads)
-    out.insert(out.end(), payload.begin(), payload.end());
+  for (const EncodedEntry& entry : entries)
+    out.insert(out.end(), entry.bytes.begin(), entry.bytes.end());
   return out;
+}
+
+std::optional<IconError> writeIco(const std::vector<EncodedEntry>& entries,
+                                  const std::string& outputPath) {
+  const std::optional<std::vector<uint8_t>> bytes = assembleIco(entries);
+  if (!bytes) return IconError{"ico", 2, "too many entries"};
+  return platform::replaceFile(outputPath, *bytes);
 }
 
 }  // namespace ico

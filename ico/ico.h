@@ -39,8 +39,34 @@ struct PictureToWrite {
   platform::RasterImage image;
   Encoding encoding = Encoding::kPng;
 };
-// The container holding the pictures in the given order; nothing when one cannot be stored
-// (an edge over 256 as a bitmap, or a PNG that does not encode).
-std::optional<std::vector<uint8_t>> encodeIco(const std::vector<PictureToWrite>& pictures);
+// One entry's bytes, ready to be stored.
+struct EncodedEntry {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bytes;
+};
+// Nothing when the picture cannot be stored so (a bitmap over 256 px, a PNG that does not
+// encode).
+std::optional<EncodedEntry> encodeEntry(const PictureToWrite& picture);
+
+// The container holding the entries in the given order; nothing for none, or too many.
+std::optional<std::vector<uint8_t>> assembleIco(const std::vector<EncodedEntry>& entries);
+
+// The container put at outputPath in one step (platform::replaceFile).
+std::optional<IconError> writeIco(const std::vector<EncodedEntry>& entries,
+                                  const std::string& outputPath);
+
+// The entries a new application icon gets, largest first: the sizes Windows asks of one (256 and
+// 64 px for large views, 48 down to 16 px for lists, the taskbar and title bars at every
+// scaling). Only the 256 px one is a PNG, as Windows' icon guidelines have it since Vista:
+// bitmaps are what every reader takes (GdkPixbuf reads no PNG entry), and the PNG keeps the
+// largest entry small. It comes first because GdkPixbuf misreads the bitmap it picks when a PNG
+// entry follows that bitmap.
+struct Slot {
+  int edge;
+  Encoding encoding;
+};
+inline constexpr Slot kApplicationIcon[] = {
+    {256, Encoding::kPng}, {64, Encoding::kBmp}, {48, Encoding::kBmp}, {40, Encoding::kBmp},
+    {32, Encoding::kBmp},  {24, Encoding::kBmp}, {20, Encoding::kBmp}, {16, Encoding::kBmp}};
 
 }  // namespace ico
