@@ -171,6 +171,14 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     sample = os.path.join(here, "..", "samples", "App.icns")
     groups["icns_codec"]["App.icns"] = open(sample, "rb").read()
+    # Windows icons: PNG entries, 32-bit bitmap entries, and the sample's mix of both with
+    # palette bitmaps and their masks.
+    rgba = picture("RGBA", 24, 24)
+    groups["image_loader"]["png.ico"] = saved(rgba, "ICO", sizes=[(16, 16), (24, 24)])
+    groups["image_loader"]["bmp.ico"] = saved(rgba, "ICO", sizes=[(16, 16), (24, 24)],
+                                              bitmap_format="bmp")
+    groups["image_loader"]["App.ico"] = open(os.path.join(here, "..", "samples", "App.ico"),
+                                             "rb").read()
     bundle = os.path.join(here, "..", "samples", "App.icon", "icon.json")
     groups["icon_json"]["App.icon.json"] = open(bundle, "rb").read()
     for name, files in groups.items():
