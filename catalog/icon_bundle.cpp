@@ -69,23 +69,6 @@ std::optional<IconError> build(const IconBundle& source,
       platform::permissionBits(platform::joinPath(source.directory, "icon.json")));
 }
 
-std::optional<IconError> buildAndInstall(const IconBundle& source,
-                                         const std::optional<platform::RasterImage>& badge,
-                                         const std::string& outputPath) {
-  Result<std::string> found =
-      platform::outputTarget(platform::withoutTrailingSlashes(platform::absolutePath(outputPath)),
-                             platform::ItemKind::kDirectory);
-  if (!found.ok()) return found.error();
-  const std::string& target = found.value();
-  const std::optional<platform::FolderStamp> before = platform::folderStamp(target);
-  Result<std::string> built = platform::makeDirectoryBeside(target);
-  if (!built.ok()) return built.error();
-  const platform::RemovalGuard guard(built.value());
-  if (auto error = build(source, badge, built.value())) return error;
-  return platform::installDirectory(built.value(), target, before,
-                                    platform::permissionBits(source.directory));
-}
-
 }  // namespace
 
 Result<IconBundle> readIconBundle(const std::string& path) {
@@ -127,7 +110,9 @@ std::optional<IconError> writeBadgedBundle(const IconBundle& source,
                                            const std::optional<platform::RasterImage>& badge,
                                            const std::string& outputPath) {
   try {
-    return buildAndInstall(source, badge, outputPath);
+    return platform::replaceDirectory(
+        outputPath, [&](const std::string& built) { return build(source, badge, built); },
+        platform::permissionBits(source.directory));
   } catch (const std::bad_alloc&) {
     return IconError{"catalog", 3, "not enough memory"};
   }

@@ -62,28 +62,14 @@ std::optional<IconError> build(const AppIconSet& source, const DrawPicture& draw
   return std::nullopt;
 }
 
-std::optional<IconError> buildAndInstall(const AppIconSet& source, const DrawPicture& draw,
-                                         const std::string& outputPath) {
-  Result<std::string> found =
-      platform::outputTarget(platform::withoutTrailingSlashes(platform::absolutePath(outputPath)),
-                             platform::ItemKind::kDirectory);
-  if (!found.ok()) return found.error();
-  const std::string& target = found.value();
-  const std::optional<platform::FolderStamp> before = platform::folderStamp(target);
-  Result<std::string> built = platform::makeDirectoryBeside(target);
-  if (!built.ok()) return built.error();
-  const platform::RemovalGuard guard(built.value());
-  if (auto error = build(source, draw, built.value())) return error;
-  return platform::installDirectory(built.value(), target, before,
-                                    platform::permissionBits(source.directory));
-}
-
 }  // namespace
 
 std::optional<IconError> writeBadgedSet(const AppIconSet& source, const DrawPicture& draw,
                                         const std::string& outputPath) {
   try {
-    return buildAndInstall(source, draw, outputPath);
+    return platform::replaceDirectory(
+        outputPath, [&](const std::string& built) { return build(source, draw, built); },
+        platform::permissionBits(source.directory));
   } catch (const std::bad_alloc&) {
     return IconError{"catalog", 3, "not enough memory"};
   }

@@ -7,17 +7,9 @@
 
 namespace {
 
-std::optional<IconError> buildAndInstall(const std::vector<RenderedEntry>& entries,
-                                         const std::string& outputPath) {
-  Result<std::string> found =
-      platform::outputTarget(platform::withoutTrailingSlashes(platform::absolutePath(outputPath)),
-                             platform::ItemKind::kDirectory);
-  if (!found.ok()) return found.error();
-  const std::string& target = found.value();
-  const std::optional<platform::FolderStamp> before = platform::folderStamp(target);
-  Result<std::string> built = platform::makeDirectoryBeside(target);
-  if (!built.ok()) return built.error();
-  const platform::RemovalGuard guard(built.value());
+// The ten PNGs, each picture encoded once however many entries share it.
+std::optional<IconError> build(const std::vector<RenderedEntry>& entries,
+                               const std::string& built) {
   const RenderedEntry* previous = nullptr;
   std::optional<std::vector<uint8_t>> png;
   for (const RenderedEntry& entry : entries) {
@@ -28,10 +20,10 @@ std::optional<IconError> buildAndInstall(const std::vector<RenderedEntry>& entri
     }
     previous = &entry;
     const std::string file =
-        platform::joinPath(built.value(), icns::iconsetFileName(entry.size, entry.scale));
+        platform::joinPath(built, icns::iconsetFileName(entry.size, entry.scale));
     if (auto error = platform::writeFileDurably(file, *png)) return error;
   }
-  return platform::installDirectory(built.value(), target, before);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -39,7 +31,8 @@ std::optional<IconError> buildAndInstall(const std::vector<RenderedEntry>& entri
 std::optional<IconError> writeIconsetFolder(const std::vector<RenderedEntry>& entries,
                                             const std::string& outputPath) {
   try {
-    return buildAndInstall(entries, outputPath);
+    return platform::replaceDirectory(
+        outputPath, [&](const std::string& built) { return build(entries, built); });
   } catch (const std::bad_alloc&) {
     return IconError{"icns", 1, "not enough memory"};
   }

@@ -280,6 +280,22 @@ std::optional<IconError> installDirectory(const std::string& built, const std::s
   return std::nullopt;
 }
 
+std::optional<IconError> replaceDirectory(
+    const std::string& outputPath,
+    const std::function<std::optional<IconError>(const std::string& built)>& build,
+    std::optional<uint32_t> permissions) {
+  Result<std::string> found =
+      outputTarget(withoutTrailingSlashes(absolutePath(outputPath)), ItemKind::kDirectory);
+  if (!found.ok()) return found.error();
+  const std::string& target = found.value();
+  const std::optional<FolderStamp> before = folderStamp(target);
+  Result<std::string> built = makeDirectoryBeside(target);
+  if (!built.ok()) return built.error();
+  const RemovalGuard guard(built.value());
+  if (std::optional<IconError> error = build(built.value())) return error;
+  return installDirectory(built.value(), target, before, permissions);
+}
+
 std::optional<IconError> copyItem(const std::string& from, const std::string& to,
                                   const std::string& except) {
   return copyTree(from, to, identityOf(except));

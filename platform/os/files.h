@@ -136,6 +136,15 @@ std::optional<IconError> installDirectory(const std::string& built, const std::s
                                           const std::optional<FolderStamp>& before,
                                           std::optional<uint32_t> permissions = std::nullopt);
 
+// The folder output at outputPath replaced as a whole: `build` fills a new folder made beside
+// the target (outputTarget: links at the path's end followed), which installDirectory then puts
+// in place with `permissions`. The new folder never outlives the call, nor an interrupt; on
+// failure the target is as it was, but for an error of kLeftoverDomain.
+std::optional<IconError> replaceDirectory(
+    const std::string& outputPath,
+    const std::function<std::optional<IconError>(const std::string& built)>& build,
+    std::optional<uint32_t> permissions = std::nullopt);
+
 // Copies a file or a directory with everything in it to `to`, which must not exist; symbolic
 // links are copied as links, each file and folder keeps its permission bits, and each file
 // reaches the disk. The item at `except`, however either path spells it, is left out wherever
