@@ -18,7 +18,7 @@ std::optional<IconError> findSets(const std::string& directory, std::vector<std:
     if (platform::itemKind(path, false) != platform::ItemKind::kDirectory) continue;
     if (++visited > platform::kLimits.maxCatalogFiles)
       return notFound("too many folders in " + directory);
-    if (hasSuffix(name, ".appiconset")) {
+    if (platform::hasSuffixIgnoringCase(name, ".appiconset")) {
       sets.push_back(path);
     } else if (auto error = findSets(path, sets, visited)) {
       return error;
@@ -33,7 +33,7 @@ Result<std::string> findAppIconSet(const std::string& path) {
   const std::string directory = platform::withoutTrailingSlashes(path);
   if (platform::itemKind(directory, true) != platform::ItemKind::kDirectory)
     return notFound("not a folder: " + path);
-  if (!hasSuffix(directory, ".xcassets")) return directory;
+  if (!platform::hasSuffixIgnoringCase(directory, ".xcassets")) return directory;
   std::vector<std::string> sets;
   size_t visited = 0;
   if (auto error = findSets(directory, sets, visited)) return *error;
@@ -43,17 +43,6 @@ Result<std::string> findAppIconSet(const std::string& path) {
     if (set.ends_with("/AppIcon.appiconset")) named.push_back(set);
   if (named.size() == 1) return named[0];
   return notFound("no single icon set in " + path);
-}
-
-bool hasSuffix(const std::string& name, const std::string& suffix) {
-  if (name.size() < suffix.size()) return false;
-  const size_t start = name.size() - suffix.size();
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    const char c = name[start + i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != suffix[i]) return false;
-  }
-  return true;
 }
 
 Result<AppIconSet> readAppIconSet(const std::string& path) {

@@ -42,7 +42,4 @@ Result<std::string> findAppIconSet(const std::string& path);
 // no regular file.
 Result<AppIconSet> readAppIconSet(const std::string& path);
 
-// Whether the name ends in the suffix, compared without regard to ASCII case.
-bool hasSuffix(const std::string& name, const std::string& suffix);
-
 }  // namespace catalog

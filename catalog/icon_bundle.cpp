@@ -93,11 +93,7 @@ Result<IconBundle> readIconBundle(const std::string& path) {
 std::string badgeAssetName(const std::vector<std::string>& taken) {
   // A file system that ignores case would take BadgeWright-Badge.png for our name.
   std::vector<std::string> lowered;
-  for (std::string name : taken) {
-    for (char& c : name)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    lowered.push_back(std::move(name));
-  }
+  for (const std::string& name : taken) lowered.push_back(platform::asciiLowercase(name));
   for (int n = 1;; ++n) {
     std::string name = "badgewright-badge";
     if (n > 1) name.append("-").append(std::to_string(n));

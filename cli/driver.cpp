@@ -79,7 +79,7 @@ Outcome runSet(const Pipeline& pipeline) {
 }
 
 bool isIconBundle(const std::string& path) {
-  return catalog::hasSuffix(platform::withoutTrailingSlashes(path), ".icon") &&
+  return platform::hasSuffixIgnoringCase(platform::withoutTrailingSlashes(path), ".icon") &&
          platform::itemKind(path, true) == platform::ItemKind::kDirectory;
 }
 
@@ -206,7 +206,7 @@ constexpr OutputFormat kOutputFormats[] = {
 const OutputFormat& outputFormatFor(const std::string& outputPath) {
   const std::string path = platform::withoutTrailingSlashes(outputPath);
   for (const OutputFormat& format : kOutputFormats)
-    if (catalog::hasSuffix(path, std::string(format.suffix))) return format;
+    if (platform::hasSuffixIgnoringCase(path, format.suffix)) return format;
   return kOutputFormats[std::size(kOutputFormats) - 1];
 }
 

@@ -17,16 +17,6 @@ const char kUsage[] =
     "usage: iconutil -c icns [-o file.icns] dir.iconset | iconutil -c iconset [-o dir.iconset] "
     "file.icns";
 
-bool endsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() &&
-         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string stripTrailingSlashes(std::string s) {
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
-
 IconutilOutcome fail(const std::string& message) { return {1, "iconutil: " + message + "\n"}; }
 
 // The icon-set entries in the order Apple's converter writes their chunks.
@@ -37,8 +27,8 @@ std::array<const icns::IconSetEntry*, icns::kIconSet.size()> inChunkOrder() {
 }
 
 IconutilOutcome toIcns(const std::string& inputArg, std::optional<std::string> output) {
-  const std::string input = stripTrailingSlashes(inputArg);
-  if (!endsWith(input, ".iconset")) return fail(input + ": not an .iconset directory");
+  const std::string input = platform::withoutTrailingSlashes(inputArg);
+  if (!input.ends_with(".iconset")) return fail(input + ": not an .iconset directory");
   if (platform::itemKind(input, true) != platform::ItemKind::kDirectory)
     return fail(input + ": no such icon-set directory");
   if (!output) output = input.substr(0, input.size() - 8) + ".icns";
@@ -99,10 +89,10 @@ std::string nameFor(const icns::TypeInfo& info) {
 
 IconutilOutcome toIconset(const std::string& input, std::optional<std::string> output) {
   if (!output) {
-    const std::string base = endsWith(input, ".icns") ? input.substr(0, input.size() - 5) : input;
+    const std::string base = input.ends_with(".icns") ? input.substr(0, input.size() - 5) : input;
     output = base + ".iconset";
   }
-  *output = stripTrailingSlashes(*output);
+  *output = platform::withoutTrailingSlashes(*output);
   Result<std::vector<uint8_t>> bytes = platform::readFile(input, platform::kLimits.maxInputBytes);
   if (!bytes.ok()) return fail(bytes.error().description);
   auto parsed = icns::parse(bytes.value());

@@ -317,6 +317,18 @@ Result<std::vector<std::string>> listDirectory(const std::string& path) {
   return names;
 }
 
+std::string asciiLowercase(std::string name) {
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
+
+bool hasSuffixIgnoringCase(std::string_view name, std::string_view suffix) {
+  return name.size() >= suffix.size() &&
+         asciiLowercase(std::string(name.substr(name.size() - suffix.size()))) ==
+             asciiLowercase(std::string(suffix));
+}
+
 std::string storedName(const std::string& directory, const std::string& name) {
   const std::optional<Identity> wanted = identityOf(joinPath(directory, name));
   Result<std::vector<std::string>> names = listDirectory(directory);

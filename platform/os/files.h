@@ -57,6 +57,12 @@ Result<std::string> makeDirectoryBeside(const std::string& path);
 // The directory exists afterwards, with any missing parents.
 std::optional<IconError> makeDirectory(const std::string& path);
 
+// The name with its ASCII letters lowercased, as file systems that ignore case compare names.
+std::string asciiLowercase(std::string name);
+
+// Whether the name ends in the suffix, compared without regard to ASCII case.
+bool hasSuffixIgnoringCase(std::string_view name, std::string_view suffix);
+
 // The name of the entry in directory that the file system finds for `name`: name itself when
 // the directory lists it, else the entry that is the same item (a file system that ignores case
 // or Unicode normalisation, as macOS's do by default, finds "icon.png" for "Icon.png"); name
