@@ -4,19 +4,10 @@
 #include <array>
 #include <cstring>
 
+#include "platform/codecs/byte_order.h"
+
 namespace icns {
 namespace {
-
-uint32_t readU32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v >> 24));
-  out.push_back(uint8_t(v >> 16));
-  out.push_back(uint8_t(v >> 8));
-  out.push_back(uint8_t(v));
-}
 
 constexpr TypeInfo kTypes[] = {
     {fourcc("icp4"), 16, Coding::kEncoded, 0},
@@ -152,15 +143,15 @@ std::string_view describe(ParseError error) {
 
 std::variant<std::vector<Chunk>, ParseError> parse(std::span<const uint8_t> file) {
   if (file.size() < 8) return ParseError::kTooShort;
-  if (readU32(file.data()) != fourcc("icns")) return ParseError::kBadMagic;
-  const uint32_t declared = readU32(file.data() + 4);
+  if (platform::loadBe32(file.data()) != fourcc("icns")) return ParseError::kBadMagic;
+  const uint32_t declared = platform::loadBe32(file.data() + 4);
   if (declared < 8 || declared > file.size()) return ParseError::kBadFileLength;
   std::vector<Chunk> chunks;
   size_t pos = 8;
   while (pos < declared) {
     if (declared - pos < 8) return ParseError::kBadChunkLength;
-    const uint32_t type = readU32(file.data() + pos);
-    const uint32_t length = readU32(file.data() + pos + 4);
+    const uint32_t type = platform::loadBe32(file.data() + pos);
+    const uint32_t length = platform::loadBe32(file.data() + pos + 4);
     if (length < 8 || length > declared - pos) return ParseError::kBadChunkLength;
     if (chunks.size() == platform::kLimits.maxContainerChunks) return ParseError::kTooManyChunks;
     chunks.push_back({type, file.subspan(pos + 8, length - 8)});
@@ -175,11 +166,11 @@ std::vector<uint8_t> write(std::span<const Chunk> chunks) {
   if (total > UINT32_MAX) return {};
   std::vector<uint8_t> out;
   out.reserve(total);
-  putU32(out, fourcc("icns"));
-  putU32(out, static_cast<uint32_t>(total));
+  platform::appendBe32(out, fourcc("icns"));
+  platform::appendBe32(out, static_cast<uint32_t>(total));
   for (const Chunk& c : chunks) {
-    putU32(out, c.type);
-    putU32(out, static_cast<uint32_t>(8 + c.data.size()));
+    platform::appendBe32(out, c.type);
+    platform::appendBe32(out, static_cast<uint32_t>(8 + c.data.size()));
     out.insert(out.end(), c.data.begin(), c.data.end());
   }
   return out;

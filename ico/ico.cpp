@@ -4,6 +4,7 @@
 
 #include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/signatures.h"
 
 namespace ico {
 namespace {
@@ -98,7 +99,7 @@ std::optional<platform::RasterImage> decodeBitmap(std::span<const uint8_t> data)
 
 // A PNG's size from its header chunk, which must come first.
 std::optional<platform::PixelSize> pngSize(std::span<const uint8_t> data) {
-  if (data.size() < 24 || platform::sniffFormat(data) != platform::PictureFormat::kPng ||
+  if (data.size() < 24 || !platform::startsWithSignature(data, platform::kPngSignature) ||
       std::string_view(reinterpret_cast<const char*>(data.data()) + 12, 4) != "IHDR")
     return std::nullopt;
   const uint32_t width = loadBe32(data.data() + 16), height = loadBe32(data.data() + 20);

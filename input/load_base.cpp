@@ -10,6 +10,7 @@
 #include "icns/stored_pictures.h"
 #include "ico/ico.h"
 #include "input/load_catalog.h"
+#include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
 #include "platform/os/files.h"
 #include "platform/os/mapped_file.h"
@@ -19,9 +20,7 @@ namespace {
 using platform::RasterImage;
 
 bool isContainer(std::span<const uint8_t> bytes) {
-  return bytes.size() >= 4 &&
-         icns::fourcc("icns") == (uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 |
-                                  uint32_t(bytes[2]) << 8 | bytes[3]);
+  return bytes.size() >= 4 && icns::fourcc("icns") == platform::loadBe32(bytes.data());
 }
 
 // The bytes a container's pictures decode from, which each picture keeps: the input file's, or a

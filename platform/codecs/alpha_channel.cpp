@@ -1,7 +1,7 @@
 #include <cstring>
 
+#include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
-#include "platform/codecs/png_chunks.h"
 
 namespace platform {
 namespace {
@@ -12,7 +12,7 @@ bool pngHasAlpha(std::span<const uint8_t> bytes) {
   size_t at = 8;
   std::optional<uint8_t> colorType;
   while (bytes.size() - at >= 8) {
-    const uint32_t length = readU32(bytes.data() + at);
+    const uint32_t length = loadBe32(bytes.data() + at);
     const uint8_t* type = bytes.data() + at + 4;
     if (length > bytes.size() - at - 8) break;
     if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) colorType = bytes[at + 8 + 9];

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/signatures.h"
 
 namespace platform {
 namespace {
@@ -13,13 +14,11 @@ bool startsWith(std::span<const uint8_t> b, const void* prefix, size_t n) {
 }  // namespace
 
 PictureFormat sniffFormat(std::span<const uint8_t> b) {
-  static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  static constexpr uint8_t kJp2[12] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
-  static constexpr uint8_t kJ2k[4] = {0xFF, 0x4F, 0xFF, 0x51};
   static constexpr uint8_t kJpeg[3] = {0xFF, 0xD8, 0xFF};
-  if (startsWith(b, kPng, 8)) return PictureFormat::kPng;
-  if (startsWith(b, kJpeg, 3)) return PictureFormat::kJpeg;
-  if (startsWith(b, kJp2, 12) || startsWith(b, kJ2k, 4)) return PictureFormat::kJpeg2000;
+  if (startsWithSignature(b, kPngSignature)) return PictureFormat::kPng;
+  if (startsWithSignature(b, kJpeg)) return PictureFormat::kJpeg;
+  if (startsWithSignature(b, kJp2Signature) || startsWithSignature(b, kJ2kSignature))
+    return PictureFormat::kJpeg2000;
   if (startsWith(b, "GIF87a", 6) || startsWith(b, "GIF89a", 6)) return PictureFormat::kGif;
   if (startsWith(b, "BM", 2)) return PictureFormat::kBmp;
   // Classic TIFF and BigTIFF, either byte order.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/signatures.h"
 #include "platform/os/handle.h"
 
 namespace platform {
@@ -55,12 +56,10 @@ uint8_t to8(int v, const opj_image_comp_t& c) {
 }  // namespace
 
 std::optional<RasterImage> decodeJpeg2000(std::span<const uint8_t> bytes) {
-  static constexpr uint8_t kJp2[12] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
   OPJ_CODEC_FORMAT format;
-  if (bytes.size() >= 12 && std::memcmp(bytes.data(), kJp2, 12) == 0)
+  if (startsWithSignature(bytes, kJp2Signature))
     format = OPJ_CODEC_JP2;
-  else if (bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0x4F && bytes[2] == 0xFF &&
-           bytes[3] == 0x51)
+  else if (startsWithSignature(bytes, kJ2kSignature))
     format = OPJ_CODEC_J2K;
   else
     return std::nullopt;

@@ -4,8 +4,8 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
-#include "platform/codecs/png_chunks.h"
 #include "platform/codecs/png_decode_fast.h"
 #include "platform/os/handle.h"
 
@@ -79,7 +79,7 @@ bool chunksBeforeImageDataFit(std::span<const uint8_t> bytes) {
     if (!isChunkType(bytes.data() + at + 4)) return false;
     if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return true;
     // The chunk: its length, type, data and checksum.
-    const uint32_t length = readU32(bytes.data() + at);
+    const uint32_t length = loadBe32(bytes.data() + at);
     if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) return false;
     at += 12 + size_t(length);
   }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/codecs/byte_order.h"
 #include "platform/codecs/limits.h"
-#include "platform/codecs/png_chunks.h"
 #include "platform/os/handle.h"
 
 namespace platform {
@@ -127,13 +127,13 @@ bool unfilter(uint8_t type, const uint8_t* in, uint8_t* out, const uint8_t* prev
 // Decodes, or with keepPixels unset only checks that every row inflates and has a valid filter.
 FastPng decodeFast(std::span<const uint8_t> bytes, bool keepPixels) {
   // Signature, IHDR and its fields.
-  if (bytes.size() < 8 + 25 || readU32(bytes.data() + 8) != 13 ||
+  if (bytes.size() < 8 + 25 || loadBe32(bytes.data() + 8) != 13 ||
       std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
     return {FastPng::kNotHandled, std::nullopt};
   const uint8_t* ihdr = bytes.data() + 16;
-  const uint32_t w = readU32(ihdr), h = readU32(ihdr + 4);
+  const uint32_t w = loadBe32(ihdr), h = loadBe32(ihdr + 4);
   const uint8_t depth = ihdr[8], colorType = ihdr[9], interlace = ihdr[12];
-  if (readU32(bytes.data() + 29) != libdeflate_crc32(0, bytes.data() + 12, 17))
+  if (loadBe32(bytes.data() + 29) != libdeflate_crc32(0, bytes.data() + 12, 17))
     return {FastPng::kBroken, std::nullopt};
   if (!plausibleSize(w, h, bytes.size())) return {FastPng::kBroken, std::nullopt};
   size_t channels;
@@ -162,12 +162,12 @@ FastPng decodeFast(std::span<const uint8_t> bytes, bool keepPixels) {
   bool ended = false;
   for (size_t pos = 33; pos < bytes.size() && !ended;) {
     if (bytes.size() - pos < 12) return {FastPng::kBroken, std::nullopt};
-    const uint32_t len = readU32(bytes.data() + pos);
+    const uint32_t len = loadBe32(bytes.data() + pos);
     if (len > bytes.size() - pos - 12) return {FastPng::kBroken, std::nullopt};
     const uint8_t* type = bytes.data() + pos + 4;
     const bool critical = !(type[0] & 0x20);
     if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0 || critical) {
-      if (readU32(type + 4 + len) != libdeflate_crc32(0, type, len + 4))
+      if (loadBe32(type + 4 + len) != libdeflate_crc32(0, type, len + 4))
         return {FastPng::kBroken, std::nullopt};
     }
     if (std::memcmp(type, "IDAT", 4) == 0) {

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/row_cost.h"
+#include "platform/codecs/signatures.h"
 #include "platform/os/handle.h"
 
 namespace platform {
@@ -17,17 +19,12 @@ constexpr size_t kMaxChunkData = 1u << 30;
 
 using Compressor = Handle<libdeflate_compressor, libdeflate_free_compressor>;
 
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
-  const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-  out.insert(out.end(), b, b + 4);
-}
-
 void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
-  putU32(out, static_cast<uint32_t>(size));
+  appendBe32(out, static_cast<uint32_t>(size));
   const size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data, data + size);
-  putU32(out, libdeflate_crc32(0, out.data() + start, size + 4));
+  appendBe32(out, libdeflate_crc32(0, out.data() + start, size + 4));
 }
 
 // The filters tried for each row: Sub, Up and Paeth. On real icons None and Average almost never
@@ -109,18 +106,17 @@ std::optional<std::vector<uint8_t>> encode(const RasterImage& image, double nomi
 
   std::vector<uint8_t> out;
   out.reserve(zlibSize + 128);
-  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  out.insert(out.end(), kSignature, kSignature + 8);
+  out.insert(out.end(), std::begin(kPngSignature), std::end(kPngSignature));
   std::vector<uint8_t> header;
-  putU32(header, static_cast<uint32_t>(w));
-  putU32(header, static_cast<uint32_t>(h));
+  appendBe32(header, static_cast<uint32_t>(w));
+  appendBe32(header, static_cast<uint32_t>(h));
   // 8-bit RGBA or RGB, deflate, adaptive, no interlace
   header.insert(header.end(), {8, kBpp == 4 ? uint8_t(6) : uint8_t(2), 0, 0, 0});
   putChunk(out, "IHDR", header.data(), header.size());
   // Pixels per metre at 72 points per inch: one pixel per point gives 2835.
   std::vector<uint8_t> phys;
-  putU32(phys, static_cast<uint32_t>(std::lround(w / nominalWidth * 72 / 0.0254)));
-  putU32(phys, static_cast<uint32_t>(std::lround(h / nominalHeight * 72 / 0.0254)));
+  appendBe32(phys, static_cast<uint32_t>(std::lround(w / nominalWidth * 72 / 0.0254)));
+  appendBe32(phys, static_cast<uint32_t>(std::lround(h / nominalHeight * 72 / 0.0254)));
   phys.push_back(1);
   putChunk(out, "pHYs", phys.data(), phys.size());
   for (size_t at = 0; at < zlibSize; at += kMaxChunkData)
