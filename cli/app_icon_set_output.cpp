@@ -1,0 +1,46 @@
+#include "catalog/app_icon_set.h"
+#include "cli/outputs.h"
+#include "platform/codecs/codecs.h"
+#include "platform/os/test_seams.h"
+
+namespace {
+
+// The domains of a set's drawing failures, told apart from the writer's own.
+constexpr std::string_view kUndecodable = "undecodable";
+constexpr std::string_view kUndrawn = "undrawn";
+
+}  // namespace
+
+// Every referenced file of the input's set redrawn with the badge, then the set written.
+Outcome runAppIconSet(const Pipeline& pipeline) {
+  if (platform::itemKind(*args.input, true) != platform::ItemKind::kDirectory) {
+    if (!pipeline.loadBase(*args.input)) return unloadable();
+    return {5,
+            "asset catalog write failed: the input is not an asset catalog: " + *args.input + "\n"};
+  }
+  Result<catalog::AppIconSet> set = pipeline.loadSet(*args.input);
+  if (!set.ok() || set.value().files.empty()) return unloadable();
+  // Every file must be redrawn, so each must be a square picture that decodes.
+  for (const catalog::SetFile& file : set.value().files)
+    if (!file.pixels || file.pixels->width != file.pixels->height) return unloadable();
+  platform::seams::pauseAt("loaded");
+  badgeColor = colorFromHex(args.color);
+  // Each file is redrawn from its own picture: it is already at the size wanted, and a set may
+  // hold different artwork at one size (another platform's, or a designer's own small sizes).
+  const catalog::DrawPicture draw =
+      [&](const catalog::SetFile& file) -> Result<platform::RasterImage> {
+    const int edge = file.pixels->width;
+    std::optional<platform::RasterImage> own = platform::decodePicture(*file.bytes);
+    if (!own || own->width() != edge || own->height() != edge)
+      return IconError{std::string(kUndecodable), 0, file.name};
+    std::optional<platform::RasterImage> image = pipeline.render(
+        platform::Image::fromPicture(std::move(*own)), edge, args.label, badgeColor);
+    if (!image) return IconError{std::string(kUndrawn), 0, file.name};
+    return std::move(*image);
+  };
+  const std::optional<IconError> error = pipeline.writeSet(set.value(), draw, *args.output);
+  if (error && error->domain == kUndecodable) return unloadable();
+  if (error && error->domain == kUndrawn)
+    return {4, "could not render: " + error->description + "\n"};
+  return written(error, "asset catalog");
+}

@@ -1,0 +1,54 @@
+#include "cli/outputs.h"
+#include "ico/ico.h"
+#include "platform/os/mapped_file.h"
+#include "platform/os/test_seams.h"
+
+// A Windows icon: a badged copy of an input icon, entry for entry, each redrawn from its own
+// picture and stored in its own encoding (bitmaps of every depth as 32-bit ones), or a new
+// application icon drawn from the base.
+Outcome runIco(const Pipeline& pipeline) {
+  struct Slot {
+    int edge;
+    ico::Encoding encoding;
+    std::optional<ico::Entry> own;  // in the mapped input
+  };
+  std::vector<Slot> slots;
+  std::optional<platform::Image> base;
+  Result<platform::MappedFile> file =
+      platform::MappedFile::open(*args.input, platform::kLimits.maxInputBytes);
+  if (file.ok() && ico::looksLikeIco(file.value().bytes())) {
+    Result<std::vector<ico::Entry>> entries = ico::parseIco(file.value().bytes());
+    if (!entries.ok()) return unloadable();
+    for (const ico::Entry& entry : entries.value()) {
+      if (entry.width != entry.height) return unloadable();
+      slots.push_back({entry.width, entry.encoding, entry});
+    }
+  } else {
+    base = pipeline.loadBase(*args.input);
+    if (!base) return unloadable();
+    for (const ico::Slot& slot : ico::kApplicationIcon)
+      slots.push_back({slot.edge, slot.encoding, std::nullopt});
+  }
+  platform::seams::pauseAt("loaded");
+  badgeColor = colorFromHex(args.color);
+  // One entry at a time: only the encoded bytes of those done are kept.
+  std::vector<ico::EncodedEntry> entries;
+  for (const Slot& slot : slots) {
+    std::optional<platform::Image> own;
+    if (slot.own) {
+      std::optional<platform::RasterImage> picture = ico::decodeEntry(*slot.own);
+      if (!picture || file.value().shrank()) return unloadable();
+      own = platform::Image::fromPicture(std::move(*picture));
+    }
+    std::optional<platform::RasterImage> image =
+        pipeline.render(own ? *own : *base, slot.edge, args.label, badgeColor);
+    if (!image) return {4, "could not render: the " + std::to_string(slot.edge) + " px entry\n"};
+    std::optional<ico::EncodedEntry> encoded = ico::encodeEntry({std::move(*image), slot.encoding});
+    if (!encoded)
+      return {
+          5, "ico write failed: could not encode the " + std::to_string(slot.edge) + " px entry\n"};
+    entries.push_back(std::move(*encoded));
+  }
+  base.reset();
+  return written(ico::writeIco(entries, *args.output), "ico");
+}

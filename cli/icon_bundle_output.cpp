@@ -1,0 +1,28 @@
+#include "cli/outputs.h"
+#include "platform/os/test_seams.h"
+
+// The badge alone as a layer of the input's bundle.
+Outcome runIconBundle(const Pipeline& pipeline) {
+  if (!isIconBundle(*args.input)) {
+    if (platform::itemKind(*args.input, true) != platform::ItemKind::kDirectory &&
+        !pipeline.loadBase(*args.input))
+      return unloadable();
+    return {5, "icon bundle write failed: the input is not an .icon bundle: " + *args.input + "\n"};
+  }
+  Result<catalog::IconBundle> bundle = pipeline.loadBundle(*args.input);
+  if (!bundle.ok()) return unloadable();
+  platform::seams::pauseAt("loaded");
+  badgeColor = colorFromHex(args.color);
+  std::optional<platform::RasterImage> badge;
+  if (!args.label.empty()) {
+    // As the 1024 px entry of an .icns drawn from a transparent base.
+    constexpr int kCanvas = 1024;
+    platform::PixelBuffer clear = platform::allocatePixels(kCanvas, kCanvas);
+    if (!clear) return {4, "could not render: the badge\n"};
+    const platform::Image base =
+        platform::Image::fromPicture(platform::RasterImage(kCanvas, kCanvas, std::move(clear)));
+    badge = pipeline.render(base, kCanvas, args.label, badgeColor);
+    if (!badge) return {4, "could not render: the badge\n"};
+  }
+  return written(pipeline.writeBundle(bundle.value(), badge, *args.output), "icon bundle");
+}

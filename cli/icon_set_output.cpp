@@ -1,0 +1,37 @@
+#include <algorithm>
+
+#include "cli/outputs.h"
+#include "platform/os/test_seams.h"
+
+namespace {
+
+// The ten icon-set entries drawn from the base, packed into an .icns or staged as a folder of
+// PNGs.
+Outcome runIconSet(const Pipeline& pipeline, bool folder) {
+  std::optional<platform::Image> base = pipeline.loadBase(*args.input);
+  if (!base) return unloadable();
+  platform::seams::pauseAt("loaded");
+  badgeColor = colorFromHex(args.color);
+  rendered.clear();
+  for (const SizeEntry& entry : sizes) {
+    const auto same = std::find_if(rendered.begin(), rendered.end(),
+                                   [&](const RenderedEntry& r) { return r.size == entry.size; });
+    std::optional<platform::RasterImage> image =
+        same != rendered.end() ? same->image
+                               : pipeline.render(*base, entry.size, args.label, badgeColor);
+    if (image) rendered.push_back({entry.size, entry.scale, std::move(*image)});
+  }
+  // The decoded pictures and their halvings are done with: given back before the writer
+  // takes its own, so that they do not add to the peak.
+  base.reset();
+  if (rendered.empty()) return {4, "no sizes rendered\n"};
+  if (folder) return written(pipeline.writeFolder(rendered, *args.output), "icon set");
+  if (std::optional<IconError> error = pipeline.write(rendered, *args.output))
+    return {5, "icns write failed: " + error->description + "\n"};
+  return {0, ""};
+}
+
+}  // namespace
+
+Outcome runIcns(const Pipeline& pipeline) { return runIconSet(pipeline, false); }
+Outcome runIconsetFolder(const Pipeline& pipeline) { return runIconSet(pipeline, true); }

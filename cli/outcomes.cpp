@@ -1,0 +1,17 @@
+#include "cli/outputs.h"
+
+Outcome unloadable() { return {3, "could not load input: " + *args.input + "\n"}; }
+
+// A writer's outcome. Old content that could not be removed does not undo the output, which is
+// in place, but the user must learn where it was left.
+Outcome written(const std::optional<IconError>& error, const std::string& what) {
+  if (!error) return {0, ""};
+  if (error->domain == platform::kLeftoverDomain)
+    return {0, what + " written, but the old copy was left behind: " + error->description + "\n"};
+  return {5, what + " write failed: " + error->description + "\n"};
+}
+
+bool isIconBundle(const std::string& path) {
+  return platform::hasSuffixIgnoringCase(platform::withoutTrailingSlashes(path), ".icon") &&
+         platform::itemKind(path, true) == platform::ItemKind::kDirectory;
+}

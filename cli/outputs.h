@@ -1,0 +1,25 @@
+#pragma once
+// The runs of the output formats the driver's table names, one file each, and what they share.
+// Each runs the whole job for its format on the global `args`, after the driver has taken its
+// locks.
+#include <optional>
+#include <string>
+
+#include "cli/driver.h"
+
+// An .icns, or the same ten pictures as an .iconset folder.
+Outcome runIcns(const Pipeline& pipeline);
+Outcome runIconsetFolder(const Pipeline& pipeline);
+// A badged copy of the input's Xcode icon set.
+Outcome runAppIconSet(const Pipeline& pipeline);
+// A copy of the input's Icon Composer bundle with the badge as a layer.
+Outcome runIconBundle(const Pipeline& pipeline);
+// A Windows icon.
+Outcome runIco(const Pipeline& pipeline);
+
+// The outcome of an input that cannot be loaded.
+Outcome unloadable();
+// A writer's outcome; `what` names the output in the message.
+Outcome written(const std::optional<IconError>& error, const std::string& what);
+// Whether path names an Icon Composer bundle (a folder ending ".icon").
+bool isIconBundle(const std::string& path);
