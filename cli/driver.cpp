@@ -95,8 +95,7 @@ Outcome runDriver(const Pipeline& pipeline) {
   const platform::FolderLocks locks = lockTargets();
   const OutputFormat& format = outputFormatFor(*args.output);
   if (format.kind != OutputKind::kIconBundle && isIconBundle(*args.input))
-    return {3, "could not load input: " + *args.input +
-                   ": an .icon bundle is badged only into an .icon output\n"};
+    return unloadable("an .icon bundle is badged only into an .icon output");
   return format.run(pipeline);
 }
 

@@ -3,6 +3,14 @@
 #include "platform/os/mapped_file.h"
 #include "platform/os/test_seams.h"
 
+namespace {
+
+// The most pixels a copy's entries may hold together, all of which are redrawn: four times a
+// real icon's most (16 to 768 px, in several depths).
+constexpr uint64_t kMaxRedrawnPixels = uint64_t(4) << 20;
+
+}  // namespace
+
 // A Windows icon: a badged copy of an input icon, entry for entry, each redrawn from its own
 // picture and stored in its own encoding (bitmaps of every depth as 32-bit ones), or a new
 // application icon drawn from the base.
@@ -18,11 +26,18 @@ Outcome runIco(const Pipeline& pipeline) {
       platform::MappedFile::open(*args.input, platform::kLimits.maxInputBytes);
   if (file.ok() && ico::looksLikeIco(file.value().bytes())) {
     Result<std::vector<ico::Entry>> entries = ico::parseIco(file.value().bytes());
-    if (!entries.ok()) return unloadable();
+    if (!entries.ok()) return unloadable(entries.error().description);
+    // Every entry is drawn: a small file may declare many large ones.
+    uint64_t pixels = 0;
     for (const ico::Entry& entry : entries.value()) {
-      if (entry.width != entry.height) return unloadable();
+      if (entry.width != entry.height)
+        return unloadable("entry " + std::to_string(slots.size() + 1) +
+                          " is not square, and only square entries are redrawn");
+      pixels += uint64_t(entry.width) * uint64_t(entry.height);
       slots.push_back({entry.width, entry.encoding, entry});
     }
+    if (pixels > kMaxRedrawnPixels)
+      return unloadable("its entries hold more pixels than a copy redraws");
   } else {
     base = pipeline.loadBase(*args.input);
     if (!base) return unloadable();
@@ -37,7 +52,8 @@ Outcome runIco(const Pipeline& pipeline) {
     std::optional<platform::Image> own;
     if (slot.own) {
       std::optional<platform::RasterImage> picture = ico::decodeEntry(*slot.own);
-      if (!picture || file.value().shrank()) return unloadable();
+      if (!picture || file.value().shrank())
+        return unloadable("the " + std::to_string(slot.edge) + " px entry does not decode");
       own = platform::Image::fromPicture(std::move(*picture));
     }
     std::optional<platform::RasterImage> image =

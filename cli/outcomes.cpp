@@ -1,6 +1,8 @@
 #include "cli/outputs.h"
 
-Outcome unloadable() { return {3, "could not load input: " + *args.input + "\n"}; }
+Outcome unloadable(const std::string& why) {
+  return {3, "could not load input: " + *args.input + (why.empty() ? "" : ": " + why) + "\n"};
+}
 
 // A writer's outcome. Old content that could not be removed does not undo the output, which is
 // in place, but the user must learn where it was left.

@@ -17,8 +17,8 @@ Outcome runIconBundle(const Pipeline& pipeline);
 // A Windows icon.
 Outcome runIco(const Pipeline& pipeline);
 
-// The outcome of an input that cannot be loaded.
-Outcome unloadable();
+// The outcome of an input that cannot be loaded, with the reason when one is given.
+Outcome unloadable(const std::string& why = "");
 // A writer's outcome; `what` names the output in the message.
 Outcome written(const std::optional<IconError>& error, const std::string& what);
 // Whether path names an Icon Composer bundle (a folder ending ".icon").

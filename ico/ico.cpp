@@ -14,8 +14,8 @@ using platform::loadLe16;
 using platform::loadLe32;
 
 constexpr size_t kHeaderBytes = 6, kDirectoryLineBytes = 16, kBitmapHeaderBytes = 40;
-// Real icons hold a few dozen entries at most.
-constexpr size_t kMaxEntries = 256;
+// The later bitmap headers add colour spaces, which are not applied.
+constexpr uint32_t kBitmapV4HeaderBytes = 108, kBitmapV5HeaderBytes = 124;
 // A directory line's edge byte: 0 stands for 256 or more.
 constexpr int kLargeEdge = 256;
 
@@ -30,10 +30,14 @@ struct Bitmap {
   size_t palette, pixels, mask;  // offsets in the entry's data
 };
 
-// The bitmap header of an entry, checked against its data: 40 bytes, uncompressed, one plane,
-// a height twice the picture's (pixels, then mask), palette and rows within the data.
+// The bitmap header of an entry, checked against its data: 40 bytes (or a later, larger form),
+// uncompressed, one plane, a height twice the picture's (pixels, then mask), colour table and
+// rows within the data.
 std::optional<Bitmap> readBitmap(std::span<const uint8_t> data) {
-  if (data.size() < kBitmapHeaderBytes || loadLe32(data.data()) != kBitmapHeaderBytes)
+  if (data.size() < kBitmapHeaderBytes) return std::nullopt;
+  const uint32_t headerBytes = loadLe32(data.data());
+  if (headerBytes != kBitmapHeaderBytes && headerBytes != kBitmapV4HeaderBytes &&
+      headerBytes != kBitmapV5HeaderBytes)
     return std::nullopt;
   const auto width = static_cast<int32_t>(loadLe32(data.data() + 4));
   const auto doubled = static_cast<int32_t>(loadLe32(data.data() + 8));
@@ -43,12 +47,12 @@ std::optional<Bitmap> readBitmap(std::span<const uint8_t> data) {
       doubled % 2 != 0 || doubled / 2 > kLargeEdge)
     return std::nullopt;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;
-  Bitmap b{width, doubled / 2, static_cast<int>(bits), 0, kBitmapHeaderBytes, 0, 0};
-  if (bits <= 8) {
-    const uint32_t most = 1u << bits;
-    if (used > most) return std::nullopt;
-    b.colors = used == 0 ? most : used;
-  }
+  Bitmap b{width, doubled / 2, static_cast<int>(bits), 0, headerBytes, 0, 0};
+  // A palette has 2^bits colours unless it says fewer. Deeper bitmaps may carry a colour table
+  // for palette displays, which their pixels do not use but come after.
+  const uint32_t most = bits <= 8 ? 1u << bits : 256;
+  if (used > most) return std::nullopt;
+  b.colors = used == 0 && bits <= 8 ? most : used;
   b.pixels = b.palette + size_t(b.colors) * 4;
   b.mask = b.pixels + rowBytes(b.width, b.bits) * b.height;
   // Some writers leave the mask of a 32-bit entry out; every other entry has one.
@@ -80,7 +84,7 @@ std::optional<platform::RasterImage> decodeBitmap(std::span<const uint8_t> data)
       }
       const int perByte = 8 / b->bits, shift = 8 - b->bits * (x % perByte + 1);
       const uint32_t index = (row[x / perByte] >> shift) & ((1u << b->bits) - 1);
-      if (index >= b->colors) return std::nullopt;
+      if (index >= b->colors) return std::nullopt;  // past the palette: damaged
       const uint8_t* c = palette + index * 4;
       out[0] = c[2], out[1] = c[1], out[2] = c[0], out[3] = 255;
     }
@@ -117,15 +121,14 @@ bool agrees(int directoryEdge, int edge) {
 }  // namespace
 
 bool looksLikeIco(std::span<const uint8_t> bytes) {
-  return bytes.size() >= kHeaderBytes && loadLe16(bytes.data()) == 0 &&
-         loadLe16(bytes.data() + 2) == 1 && loadLe16(bytes.data() + 4) != 0;
+  if (bytes.size() < kHeaderBytes || loadLe16(bytes.data()) != 0) return false;
+  const uint16_t type = loadLe16(bytes.data() + 2);
+  return (type == 1 || type == 2) && loadLe16(bytes.data() + 4) != 0;
 }
 
 Result<std::vector<Entry>> parseIco(std::span<const uint8_t> bytes) {
-  if (bytes.size() >= kHeaderBytes && loadLe16(bytes.data()) == 0 &&
-      loadLe16(bytes.data() + 2) == 2)
-    return invalid("a cursor, not an icon");
   if (!looksLikeIco(bytes)) return invalid("not an icon");
+  if (loadLe16(bytes.data() + 2) == 2) return invalid("a cursor, not an icon");
   const size_t count = loadLe16(bytes.data() + 4);
   if (count > kMaxEntries) return invalid("too many entries");
   const size_t directoryEnd = kHeaderBytes + count * kDirectoryLineBytes;

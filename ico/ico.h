@@ -22,7 +22,11 @@ struct Entry {
   std::span<const uint8_t> data;
 };
 
-// Whether the bytes start as an icon container does (a cursor's do not).
+// The most entries an icon may hold: real ones hold a few dozen at most.
+inline constexpr size_t kMaxEntries = 64;
+
+// Whether the bytes start as an icon container does, or a cursor's, which parseIco refuses
+// with that reason.
 bool looksLikeIco(std::span<const uint8_t> bytes);
 
 // The entries in directory order, each checked against the file: inside it, after the

@@ -15,7 +15,6 @@ uint32_t gradient(int x, int y, int w, int h) {
          uint32_t((x + y) % 3 == 0 ? 0 : 255);
 }
 
-bool leftColumnMasked(int x, int) { return x == 0; }
 bool noneMasked(int, int) { return false; }
 
 using testing_support::bitmap;
@@ -59,77 +58,94 @@ TEST(Ico, WrittenEntriesReadBackAtTheirSizesWithTheirPixels) {
     }
 }
 
+// A palette whose red, green and blue differ in every entry, so that a channel read from the
+// wrong place shows.
+std::vector<uint32_t> unevenPalette(int colours) {
+  std::vector<uint32_t> p;
+  for (uint32_t i = 0; i < uint32_t(colours); ++i)
+    p.push_back((i * 37 & 0xFF) << 16 | (i * 91 & 0xFF) << 8 | ((255 - i * 13) & 0xFF));
+  return p;
+}
+
+bool leftColumnOrSecondRowMasked(int x, int y) { return x == 0 || y == 1; }
+
 TEST(Ico, BitmapsOfEveryDepthDecode) {
-  const std::vector<uint32_t> twoColors = {0x00000000, 0x00FFFFFF};
-  const std::vector<uint32_t> sixteen = [] {
-    std::vector<uint32_t> p;
-    for (uint32_t i = 0; i < 16; ++i) p.push_back(i * 0x00111111);
-    return p;
-  }();
-  const std::vector<uint32_t> grays = [] {
-    std::vector<uint32_t> p;
-    for (uint32_t i = 0; i < 256; ++i) p.push_back(i * 0x00010101);
-    return p;
-  }();
   const struct {
     const char* name;
-    int bits;
-    std::vector<uint32_t> palette;
+    int edge, bits;
+    std::vector<uint32_t> palette;  // 0x00RRGGBB
     uint32_t (*pixel)(int, int);
-    bool (*masked)(int, int);
-    // The decoded pixel at (x, y), as 0xRRGGBBAA.
-    uint32_t (*expected)(int, int);
+    testing_support::BitmapLayout layout = {};
   } cases[] = {
-      {"1-bit", 1, twoColors, [](int x, int) { return uint32_t(x % 2); }, leftColumnMasked,
-       [](int x, int) { return x == 0  ? 0x00000000u
-                               : x % 2 ? 0xFFFFFFFFu
-                                       : 0x000000FFu; }},
-      {"4-bit", 4, sixteen, [](int x, int y) { return uint32_t((x + y) % 16); }, leftColumnMasked,
-       [](int x, int y) {
-         const uint32_t v = uint32_t((x + y) % 16) * 0x11;
-         return x == 0 ? (v << 24 | v << 16 | v << 8) : (v << 24 | v << 16 | v << 8 | 0xFF);
-       }},
-      {"8-bit", 8, grays, [](int x, int y) { return uint32_t(x * 16 + y); }, noneMasked,
-       [](int x, int y) {
-         const uint32_t v = uint32_t(x * 16 + y);
-         return v << 24 | v << 16 | v << 8 | 0xFF;
-       }},
+      {"1-bit",
+       16,
+       1,
+       {0x00102030, 0x00F0E0D0},
+       [](int x, int y) { return uint32_t((x ^ y) & 1); }},
+      {"4-bit", 16, 4, unevenPalette(16), [](int x, int y) { return uint32_t((x + 2 * y) % 16); }},
+      {"4-bit, all colours said as 0",
+       16,
+       4,
+       unevenPalette(16),
+       [](int x, int y) { return uint32_t((3 * x + y) % 16); },
+       {.coloursUsed = 0}},
+      {"4-bit, a 124-byte header",
+       16,
+       4,
+       unevenPalette(16),
+       [](int x, int) { return uint32_t(x % 16); },
+       {.headerBytes = 124}},
+      {"8-bit", 16, 8, unevenPalette(256), [](int x, int y) { return uint32_t(x * 16 + y); }},
+      {"8-bit, fewer colours", 16, 8, unevenPalette(7),
+       [](int x, int y) { return uint32_t((x + y) % 7); }},
+      // 22 pixels of 3 bytes: rows padded from 66 to 68 bytes.
       {"24-bit",
+       22,
        24,
        {},
-       [](int x, int y) { return uint32_t(x << 16 | y << 8 | 7); },
-       leftColumnMasked,
-       [](int x, int y) { return uint32_t(x << 24 | y << 16 | 7 << 8) | (x == 0 ? 0 : 0xFF); }},
-      // Alpha in use: the mask is ignored.
+       [](int x, int y) { return uint32_t(x << 18 | y << 9 | (x * y & 0xFF)); }},
+      {"24-bit with a colour table", 16, 24, unevenPalette(3),
+       [](int x, int y) { return uint32_t(x << 16 | y << 8 | 0x5A); }},
       {"32-bit with alpha",
+       16,
        32,
        {},
-       [](int x, int y) { return uint32_t(x * 16) << 24 | y; },
-       leftColumnMasked,
-       [](int x, int y) { return uint32_t(y << 8 | x * 16); }},
+       [](int x, int y) { return uint32_t(x * 16) << 24 | uint32_t(y << 16 | 0x33); }},
       // Alpha all 0: an old writer's, which left transparency to the mask.
-      {"32-bit without alpha",
+      {"32-bit without alpha", 16, 32, {}, [](int x, int y) { return uint32_t(x << 8 | y); }},
+      {"32-bit without a mask",
+       16,
        32,
        {},
-       [](int x, int y) { return uint32_t(x << 8 | y); },
-       leftColumnMasked,
-       [](int x, int y) { return uint32_t(x << 16 | y << 8) | (x == 0 ? 0 : 0xFF); }},
+       [](int x, int y) { return uint32_t(0x80 + x) << 24 | uint32_t(y); },
+       {.withMask = false}},
   };
   for (const auto& c : cases) {
-    const auto file = container({{16, bitmap(16, c.bits, c.palette, c.pixel, c.masked)}});
+    const auto file = container({{c.edge, bitmap(c.edge, c.bits, c.palette, c.pixel,
+                                                 leftColumnOrSecondRowMasked, c.layout)}});
     const Result<std::vector<ico::Entry>> entries = ico::parseIco(file);
     ASSERT_TRUE(entries.ok()) << c.name << ": " << entries.error().description;
     EXPECT_EQ(entries.value()[0].bitDepth, c.bits) << c.name;
     EXPECT_EQ(entries.value()[0].encoding, Encoding::kBmp) << c.name;
     const std::optional<platform::RasterImage> image = ico::decodeEntry(entries.value()[0]);
     ASSERT_TRUE(image) << c.name;
+    // What the format says each pixel is: a palette colour or the stored one, hidden where the
+    // mask says, except in a 32-bit entry whose own alpha is in use.
+    bool alphaInUse = false;
+    for (int y = 0; y < c.edge; ++y)
+      for (int x = 0; x < c.edge; ++x) alphaInUse |= c.bits == 32 && (c.pixel(x, y) >> 24) != 0;
     int wrong = 0;
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
-        const uint8_t* p = image->rgba().data() + (size_t(y) * 16 + x) * 4;
+    for (int y = 0; y < c.edge; ++y)
+      for (int x = 0; x < c.edge; ++x) {
+        const uint32_t v = c.pixel(x, y), rgb = c.bits <= 8 ? c.palette.at(v) : v & 0xFFFFFF;
+        const bool hidden = c.layout.withMask && leftColumnOrSecondRowMasked(x, y);
+        const uint32_t alpha = alphaInUse ? v >> 24 : hidden ? 0 : 255;
+        const uint32_t want = rgb << 8 | alpha;
+        const uint8_t* p = image->rgba().data() + (size_t(y) * c.edge + x) * 4;
         const uint32_t got = uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-        if (got != c.expected(x, y) && wrong++ < 3)
-          ADD_FAILURE() << c.name << " at " << x << "," << y << ": " << std::hex << got;
+        if (got != want && wrong++ < 3)
+          ADD_FAILURE() << c.name << " at " << x << "," << y << ": " << std::hex << got << " for "
+                        << want;
       }
   }
 }
@@ -171,6 +187,10 @@ TEST(Ico, MalformedFilesAreRefusedWithTheReason) {
       {"an entry past the end", withLine(container({{16, good()}}), 6 + 8, 1u << 20),
        "entry 1 lies outside the file"},
       {"an entry in the directory", withLine(container({{16, good()}}), 6 + 12, 6),
+       "entry 1 lies outside the file"},
+      // Offset and size that wrap around in 32 bits.
+      {"an entry wrapping around",
+       withLine(withLine(container({{16, good()}}), 6 + 12, 0xFFFFFFF0), 6 + 8, 0x20),
        "entry 1 lies outside the file"},
       {"overlapping entries", withLine(container({{16, good()}, {16, good()}}), 6 + 16 + 12, 38),
        "two entries overlap"},

@@ -75,6 +75,24 @@ void expectReadersAgree(const std::string& icon, const std::vector<uint8_t>& ori
   const ProcessResult readers = testing_support::run(argv);
   EXPECT_EQ(readers.status, 0) << icon << "\n" << readers.out << readers.err;
   EXPECT_EQ(readers.out, "") << icon;
+  if (original.empty()) return;
+  // And the original as we read it: every entry as Pillow reads it (and every other reader that
+  // reads it as Pillow does).
+  TempDir input;
+  const std::vector<ico::Entry> originals = entriesOf(original);
+  for (size_t i = 0; i < originals.size(); ++i) {
+    const std::optional<platform::RasterImage> picture = ico::decodeEntry(originals[i]);
+    ASSERT_TRUE(picture) << "original entry " << i;
+    const auto rgba = picture->rgba();
+    testing_support::writeBytes(
+        input / (std::to_string(i) + "-" + std::to_string(picture->width()) + "x" +
+                 std::to_string(picture->height()) + ".rgba"),
+        std::vector<uint8_t>(rgba.begin(), rgba.end()));
+  }
+  const ProcessResult read =
+      testing_support::run({PYTHON3, testing_support::sourceDir() + "/tests/ico_readers.py",
+                            ours / "original.ico", input.path(), ours / "original.ico"});
+  EXPECT_EQ(read.status, 0) << "the original\n" << read.out << read.err;
 }
 
 TEST(IcoOutput, ANewIconHoldsTheSizesWindowsAsksForAndReadsEverywhere) {
@@ -175,13 +193,32 @@ TEST(IcoInput, BrokenIconsAreRefusedForEveryOutput) {
   std::vector<uint8_t> cut = testing_support::container({{16, good}});
   cut.resize(cut.size() - 100);
   testing_support::writeBytes(dir / "cut.ico", cut);
-  for (const char* input : {"cursor.ico", "cut.ico"})
-    for (const char* output : {"out.ico", "out.icns"}) {
-      const ProcessResult result = badgewright(dir / input, dir / output);
-      EXPECT_EQ(result.status, 3) << input << " -> " << output;
-      EXPECT_EQ(result.err, "could not load input: " + dir / input + "\n");
-      EXPECT_FALSE(testing_support::exists(dir / output));
+  // Five 1024 px entries: more than a copy redraws, though an .icns is drawn from them.
+  const auto large =
+      *platform::encodePng(testing_support::solidPicture(1024, 1024, 9, 9, 9, 255), 1024, 1024);
+  testing_support::writeBytes(
+      dir / "large.ico",
+      testing_support::container({{0, large}, {0, large}, {0, large}, {0, large}, {0, large}}));
+  const struct {
+    const char* input;
+    std::string why;  // for an .ico output; an .icns output gives none
+  } cases[] = {{"cursor.ico", "a cursor, not an icon"},
+               {"cut.ico", "entry 1 lies outside the file"},
+               {"large.ico", "its entries hold more pixels than a copy redraws"}};
+  for (const auto& c : cases) {
+    const ProcessResult ico = badgewright(dir / c.input, dir / "out.ico");
+    EXPECT_EQ(ico.status, 3) << c.input;
+    EXPECT_EQ(ico.err, "could not load input: " + dir / c.input + ": " + c.why + "\n");
+    EXPECT_FALSE(testing_support::exists(dir / "out.ico"));
+    const ProcessResult icns = badgewright(dir / c.input, dir / "out.icns");
+    if (c.input == std::string("large.ico")) {
+      EXPECT_EQ(icns.status, 0) << icns.err;
+      continue;
     }
+    EXPECT_EQ(icns.status, 3) << c.input;
+    EXPECT_EQ(icns.err, "could not load input: " + dir / c.input + "\n");
+    EXPECT_FALSE(testing_support::exists(dir / "out.icns"));
+  }
 }
 
 }  // namespace
