@@ -3,24 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/codecs/byte_cursor.h"
 #include "platform/codecs/codecs.h"
 #include "platform/os/handle.h"
 
 namespace platform {
 namespace {
 
-struct Reader {
-  std::span<const uint8_t> bytes;
-  size_t pos = 0;
-};
-
 int readGif(GifFileType* gif, GifByteType* out, int n) {
-  auto* r = static_cast<Reader*>(gif->UserData);
-  const size_t take =
-      std::min<size_t>(static_cast<size_t>(std::max(n, 0)), r->bytes.size() - r->pos);
-  std::memcpy(out, r->bytes.data() + r->pos, take);
-  r->pos += take;
-  return static_cast<int>(take);
+  auto* cursor = static_cast<ByteCursor*>(gif->UserData);
+  return static_cast<int>(cursor->read(out, static_cast<uint64_t>(std::max(n, 0))));
 }
 
 void closeGif(GifFileType* gif) {
@@ -48,7 +40,7 @@ const GrayRamp kGrayRamp;
 // The first frame, over a transparent logical screen.
 std::optional<RasterImage> decodeGif(std::span<const uint8_t> bytes) {
   if (bytes.size() < 6 || std::memcmp(bytes.data(), "GIF", 3) != 0) return std::nullopt;
-  Reader reader{bytes};
+  ByteCursor reader{bytes};
   int error = 0;
   Gif gif(DGifOpen(&reader, readGif, &error));
   if (!gif) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/codecs/byte_cursor.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/signatures.h"
 #include "platform/os/handle.h"
@@ -10,33 +11,22 @@
 namespace platform {
 namespace {
 
-struct MemoryStream {
-  std::span<const uint8_t> bytes;
-  size_t pos = 0;
-};
-
 OPJ_SIZE_T readStream(void* buffer, OPJ_SIZE_T n, void* user) {
-  auto* s = static_cast<MemoryStream*>(user);
-  const size_t left = s->bytes.size() - s->pos;
-  if (left == 0) return static_cast<OPJ_SIZE_T>(-1);
-  n = std::min<OPJ_SIZE_T>(n, left);
-  std::memcpy(buffer, s->bytes.data() + s->pos, n);
-  s->pos += n;
-  return n;
+  auto* cursor = static_cast<ByteCursor*>(user);
+  // OpenJPEG takes -1, not 0, as the end of the stream.
+  if (cursor->left() == 0) return static_cast<OPJ_SIZE_T>(-1);
+  return cursor->read(buffer, n);
 }
 
 OPJ_OFF_T skipStream(OPJ_OFF_T n, void* user) {
-  auto* s = static_cast<MemoryStream*>(user);
   if (n < 0) return -1;
-  const size_t step = std::min<size_t>(static_cast<size_t>(n), s->bytes.size() - s->pos);
-  s->pos += step;
-  return static_cast<OPJ_OFF_T>(step);
+  return static_cast<OPJ_OFF_T>(static_cast<ByteCursor*>(user)->skip(static_cast<uint64_t>(n)));
 }
 
 OPJ_BOOL seekStream(OPJ_OFF_T n, void* user) {
-  auto* s = static_cast<MemoryStream*>(user);
-  if (n < 0 || static_cast<uint64_t>(n) > s->bytes.size()) return OPJ_FALSE;
-  s->pos = static_cast<size_t>(n);
+  auto* cursor = static_cast<ByteCursor*>(user);
+  if (n < 0 || static_cast<uint64_t>(n) > cursor->bytes.size()) return OPJ_FALSE;
+  cursor->pos = static_cast<uint64_t>(n);
   return OPJ_TRUE;
 }
 
@@ -64,7 +54,7 @@ std::optional<RasterImage> decodeJpeg2000(std::span<const uint8_t> bytes) {
   else
     return std::nullopt;
 
-  MemoryStream memory{bytes};
+  ByteCursor memory{bytes};
   Stream stream(opj_stream_default_create(OPJ_TRUE));
   if (!stream) return std::nullopt;
   opj_stream_set_user_data(stream.get(), &memory, nullptr);

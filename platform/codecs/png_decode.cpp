@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "platform/codecs/byte_cursor.h"
 #include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/png_decode_fast.h"
@@ -12,16 +13,10 @@
 namespace platform {
 namespace {
 
-struct Reader {
-  std::span<const uint8_t> bytes;
-  size_t pos = 0;
-};
-
 void readBytes(png_structp png, png_bytep out, size_t n) {
-  auto* r = static_cast<Reader*>(png_get_io_ptr(png));
-  if (n > r->bytes.size() - r->pos) png_error(png, "truncated");
-  std::memcpy(out, r->bytes.data() + r->pos, n);
-  r->pos += n;
+  auto* cursor = static_cast<ByteCursor*>(png_get_io_ptr(png));
+  if (n > cursor->left()) png_error(png, "truncated");
+  cursor->read(out, n);
 }
 
 void quietWarning(png_structp, png_const_charp) {}
@@ -106,7 +101,7 @@ std::optional<RasterImage> decodePng(std::span<const uint8_t> bytes) {
   if (!read.png) return std::nullopt;
   read.info = png_create_info_struct(read.png);
   if (!read.info) return std::nullopt;
-  Reader reader{bytes};
+  ByteCursor reader{bytes};
   png_set_read_fn(read.png, &reader, readBytes);
   PngState state;
   if (!readPng(read.png, read.info, bytes.size(), &state)) return std::nullopt;

@@ -5,35 +5,28 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/codecs/byte_cursor.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/orientation.h"
 #include "platform/os/handle.h"
 
 namespace platform {
 namespace {
-struct TiffMemory {
-  std::span<const uint8_t> bytes;
-  toff_t pos = 0;
-};
-
 tsize_t tiffRead(thandle_t h, tdata_t out, tsize_t n) {
-  auto* m = static_cast<TiffMemory*>(h);
   if (n < 0) return -1;
-  const toff_t left = m->pos < m->bytes.size() ? m->bytes.size() - m->pos : 0;
-  const size_t take = std::min<uint64_t>(static_cast<uint64_t>(n), left);
-  std::memcpy(out, m->bytes.data() + m->pos, take);
-  m->pos += take;
-  return static_cast<tsize_t>(take);
+  return static_cast<tsize_t>(static_cast<ByteCursor*>(h)->read(out, static_cast<uint64_t>(n)));
 }
 tsize_t tiffWrite(thandle_t, tdata_t, tsize_t) { return -1; }
 toff_t tiffSeek(thandle_t h, toff_t off, int whence) {
-  auto* m = static_cast<TiffMemory*>(h);
-  toff_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->bytes.size() : 0;
-  m->pos = base + off;
-  return m->pos;
+  auto* cursor = static_cast<ByteCursor*>(h);
+  const toff_t base = whence == SEEK_CUR   ? cursor->pos
+                      : whence == SEEK_END ? cursor->bytes.size()
+                                           : 0;
+  cursor->pos = base + off;
+  return cursor->pos;
 }
 int tiffClose(thandle_t) { return 0; }
-toff_t tiffSize(thandle_t h) { return static_cast<TiffMemory*>(h)->bytes.size(); }
+toff_t tiffSize(thandle_t h) { return static_cast<ByteCursor*>(h)->bytes.size(); }
 int tiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
@@ -218,7 +211,7 @@ std::optional<RasterImage> readRgba(TIFF* tiff, uint32_t w, uint32_t h, uint32_t
 std::optional<RasterImage> decodeTiff(std::span<const uint8_t> bytes) {
   TIFFSetErrorHandler(nullptr);
   TIFFSetWarningHandler(nullptr);
-  TiffMemory memory{bytes};
+  ByteCursor memory{bytes};
   Tiff tiff(TIFFClientOpen("input", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose,
                            tiffSize, tiffMap, tiffUnmap));
   if (!tiff) return std::nullopt;
