@@ -54,11 +54,7 @@ struct Pipeline {
 };
 Pipeline realPipeline();
 
-// How a run ends: the exit status and the message for standard error (empty for none).
-struct Outcome {
-  int status;
-  std::string message;
-};
+using platform::Outcome;
 
 // What the output path asks for, by its ending (ASCII case ignored, trailing slashes too).
 enum class OutputKind { kIcns, kIconsetFolder, kAppIconSet, kIconBundle, kIco };

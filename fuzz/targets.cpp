@@ -25,17 +25,18 @@ void require(bool holds) {
 }  // namespace
 
 void icnsCodec(std::span<const uint8_t> data) {
-  auto parsed = icns::parse(data);
-  auto* chunks = std::get_if<std::vector<icns::Chunk>>(&parsed);
-  if (!chunks) return;
+  const Result<std::vector<icns::Chunk>> parsed = icns::parse(data);
+  if (!parsed.ok()) return;
+  const std::vector<icns::Chunk>* chunks = &parsed.value();
   for (const icns::StoredPicture& image : icns::storedPictures(*chunks)) {
     if (auto picture = icns::decodeStoredPicture(image))
       require(picture->width() == image.info->pixels && picture->height() == image.info->pixels);
   }
   const std::vector<uint8_t> again = icns::write(*chunks);
-  auto reparsed = icns::parse(again);
-  auto* back = std::get_if<std::vector<icns::Chunk>>(&reparsed);
-  require(back && back->size() == chunks->size());
+  const Result<std::vector<icns::Chunk>> reparsed = icns::parse(again);
+  require(reparsed.ok());
+  const std::vector<icns::Chunk>* back = &reparsed.value();
+  require(back->size() == chunks->size());
   for (size_t i = 0; i < chunks->size(); ++i) {
     require((*back)[i].type == (*chunks)[i].type);
     require(std::equal((*back)[i].data.begin(), (*back)[i].data.end(), (*chunks)[i].data.begin(),

@@ -141,19 +141,24 @@ std::string_view describe(ParseError error) {
   return "malformed ICNS file";
 }
 
-std::variant<std::vector<Chunk>, ParseError> parse(std::span<const uint8_t> file) {
-  if (file.size() < 8) return ParseError::kTooShort;
-  if (platform::loadBe32(file.data()) != fourcc("icns")) return ParseError::kBadMagic;
+IconError parseError(ParseError error) {
+  return IconError{"icns", static_cast<int64_t>(error), std::string(describe(error))};
+}
+
+Result<std::vector<Chunk>> parse(std::span<const uint8_t> file) {
+  if (file.size() < 8) return parseError(ParseError::kTooShort);
+  if (platform::loadBe32(file.data()) != fourcc("icns")) return parseError(ParseError::kBadMagic);
   const uint32_t declared = platform::loadBe32(file.data() + 4);
-  if (declared < 8 || declared > file.size()) return ParseError::kBadFileLength;
+  if (declared < 8 || declared > file.size()) return parseError(ParseError::kBadFileLength);
   std::vector<Chunk> chunks;
   size_t pos = 8;
   while (pos < declared) {
-    if (declared - pos < 8) return ParseError::kBadChunkLength;
+    if (declared - pos < 8) return parseError(ParseError::kBadChunkLength);
     const uint32_t type = platform::loadBe32(file.data() + pos);
     const uint32_t length = platform::loadBe32(file.data() + pos + 4);
-    if (length < 8 || length > declared - pos) return ParseError::kBadChunkLength;
-    if (chunks.size() == platform::kLimits.maxContainerChunks) return ParseError::kTooManyChunks;
+    if (length < 8 || length > declared - pos) return parseError(ParseError::kBadChunkLength);
+    if (chunks.size() == platform::kLimits.maxContainerChunks)
+      return parseError(ParseError::kTooManyChunks);
     chunks.push_back({type, file.subspan(pos + 8, length - 8)});
     pos += length;
   }

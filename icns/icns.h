@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/codecs/limits.h"
+#include "platform/os/files.h"
 
 namespace icns {
 
@@ -30,9 +31,11 @@ enum class ParseError {
   kTooManyChunks,   // more than kLimits.maxContainerChunks
 };
 std::string_view describe(ParseError error);
+// The error parse gives: domain "icns", the ParseError as its code, describe()'s text.
+IconError parseError(ParseError error);
 
 // The chunks in file order. Metadata chunks are returned like any other.
-std::variant<std::vector<Chunk>, ParseError> parse(std::span<const uint8_t> file);
+Result<std::vector<Chunk>> parse(std::span<const uint8_t> file);
 
 // A container holding the chunks in the given order. Empty when the total exceeds 4 GiB.
 std::vector<uint8_t> write(std::span<const Chunk> chunks);

@@ -34,8 +34,8 @@ TEST(IcnsParse, RejectsEveryBadLength) {
   };
   for (const auto& c : cases) {
     const auto result = icns::parse(c.file);
-    ASSERT_EQ(result.index(), 1u) << c.name;
-    EXPECT_EQ(std::get<1>(result), c.error) << c.name;
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error(), icns::parseError(c.error)) << c.name;
   }
 }
 
@@ -44,10 +44,10 @@ TEST(IcnsParse, RefusesMoreChunksThanTheLimit) {
     std::vector<icns::Chunk> chunks(n, icns::Chunk{icns::fourcc("info"), {}});
     return icns::write(chunks);
   };
-  EXPECT_EQ(icns::parse(withChunks(platform::kLimits.maxContainerChunks)).index(), 0u);
+  EXPECT_TRUE(icns::parse(withChunks(platform::kLimits.maxContainerChunks)).ok());
   const auto over = icns::parse(withChunks(platform::kLimits.maxContainerChunks + 1));
-  ASSERT_EQ(over.index(), 1u);
-  EXPECT_EQ(std::get<1>(over), icns::ParseError::kTooManyChunks);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error(), icns::parseError(icns::ParseError::kTooManyChunks));
 }
 
 TEST(IcnsParse, WriteThenParseKeepsChunksInOrder) {
@@ -57,8 +57,8 @@ TEST(IcnsParse, WriteThenParseKeepsChunksInOrder) {
   EXPECT_EQ(file.size(), 8u + 11 + 8);
   EXPECT_EQ(file[7], file.size());
   const auto parsed = icns::parse(file);
-  ASSERT_EQ(parsed.index(), 0u);
-  const auto& back = std::get<0>(parsed);
+  ASSERT_TRUE(parsed.ok());
+  const auto& back = parsed.value();
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0].type, icns::fourcc("ic10"));
   EXPECT_TRUE(std::equal(back[0].data.begin(), back[0].data.end(), a.begin(), a.end()));

@@ -17,7 +17,7 @@ const char kUsage[] =
     "usage: iconutil -c icns [-o file.icns] dir.iconset | iconutil -c iconset [-o dir.iconset] "
     "file.icns";
 
-IconutilOutcome fail(const std::string& message) { return {1, "iconutil: " + message + "\n"}; }
+platform::Outcome fail(const std::string& message) { return {1, "iconutil: " + message + "\n"}; }
 
 // The icon-set entries in the order Apple's converter writes their chunks.
 std::array<const icns::IconSetEntry*, icns::kIconSet.size()> inChunkOrder() {
@@ -26,7 +26,7 @@ std::array<const icns::IconSetEntry*, icns::kIconSet.size()> inChunkOrder() {
   return out;
 }
 
-IconutilOutcome toIcns(const std::string& inputArg, std::optional<std::string> output) {
+platform::Outcome toIcns(const std::string& inputArg, std::optional<std::string> output) {
   const std::string input = platform::withoutTrailingSlashes(inputArg);
   if (!input.ends_with(".iconset")) return fail(input + ": not an .iconset directory");
   if (platform::itemKind(input, true) != platform::ItemKind::kDirectory)
@@ -87,7 +87,7 @@ std::string nameFor(const icns::TypeInfo& info) {
   return entry ? entry->fileName() : icns::iconsetFileName(info.pixels, 1);
 }
 
-IconutilOutcome toIconset(const std::string& input, std::optional<std::string> output) {
+platform::Outcome toIconset(const std::string& input, std::optional<std::string> output) {
   if (!output) {
     const std::string base = input.ends_with(".icns") ? input.substr(0, input.size() - 5) : input;
     output = base + ".iconset";
@@ -95,14 +95,13 @@ IconutilOutcome toIconset(const std::string& input, std::optional<std::string> o
   *output = platform::withoutTrailingSlashes(*output);
   Result<std::vector<uint8_t>> bytes = platform::readFile(input, platform::kLimits.maxInputBytes);
   if (!bytes.ok()) return fail(bytes.error().description);
-  auto parsed = icns::parse(bytes.value());
-  if (parsed.index() != 0)
-    return fail(input + ": " + std::string(icns::describe(std::get<1>(parsed))));
+  const Result<std::vector<icns::Chunk>> parsed = icns::parse(bytes.value());
+  if (!parsed.ok()) return fail(input + ": " + parsed.error().description);
   if (platform::itemKind(*output, false) != platform::ItemKind::kMissing)
     return fail(*output + ": already exists");
 
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-  for (const icns::StoredPicture& stored : icns::storedPictures(std::get<0>(parsed))) {
+  for (const icns::StoredPicture& stored : icns::storedPictures(parsed.value())) {
     const std::string name = nameFor(*stored.info);
     bool taken = false;
     for (const auto& f : files) taken = taken || f.first == name;
@@ -129,7 +128,7 @@ IconutilOutcome toIconset(const std::string& input, std::optional<std::string> o
   return {0, ""};
 }
 
-IconutilOutcome convert(const std::vector<std::string>& arguments) {
+platform::Outcome convert(const std::vector<std::string>& arguments) {
   std::optional<std::string> mode, output, input;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
@@ -151,7 +150,7 @@ IconutilOutcome convert(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-IconutilOutcome runIconutil(const std::vector<std::string>& arguments) {
+platform::Outcome runIconutil(const std::vector<std::string>& arguments) {
   // Memory running out is a failure like any other; what was built beside the output is gone.
   try {
     return convert(arguments);
@@ -163,7 +162,7 @@ IconutilOutcome runIconutil(const std::vector<std::string>& arguments) {
 int iconutilMain(int argc, const char* const* argv) {
   platform::prepareProcess();
   try {
-    const IconutilOutcome outcome = runIconutil({argv + 1, argv + argc});
+    const platform::Outcome outcome = runIconutil({argv + 1, argv + argc});
     if (!outcome.message.empty())
       platform::writeStandardError(platform::decodeUtf8Lossy(outcome.message));
     return outcome.status;

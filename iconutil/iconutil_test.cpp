@@ -38,10 +38,10 @@ std::string makeIconset(const TempDir& dir, const std::string& name = "App.icons
 }
 
 std::vector<std::string> typesOf(const std::vector<uint8_t>& file) {
-  auto parsed = icns::parse(file);
+  const auto parsed = icns::parse(file);
   std::vector<std::string> types;
-  if (parsed.index() != 0) return types;
-  for (const auto& c : std::get<0>(parsed)) {
+  if (!parsed.ok()) return types;
+  for (const auto& c : parsed.value()) {
     const char t[4] = {char(c.type >> 24), char(c.type >> 16), char(c.type >> 8), char(c.type)};
     types.emplace_back(t, 4);
   }
@@ -51,13 +51,15 @@ std::vector<std::string> typesOf(const std::vector<uint8_t>& file) {
 TEST(Iconutil, IcnsInAppleOrderWithArgbForSmallOneX) {
   TempDir dir;
   const std::string iconset = makeIconset(dir);
-  const IconutilOutcome outcome = runIconutil({"-c", "icns", iconset});
+  const platform::Outcome outcome = runIconutil({"-c", "icns", iconset});
   EXPECT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(outcome.message, "");
   const std::vector<uint8_t> file = testing_support::readBytes(dir / "App.icns");
   EXPECT_EQ(typesOf(file), (std::vector<std::string>{"ic12", "ic07", "ic13", "ic08", "ic04", "ic14",
                                                      "ic09", "ic05", "ic10", "ic11"}));
-  auto chunks = std::get<0>(icns::parse(file));
+  const auto parsed = icns::parse(file);
+  ASSERT_TRUE(parsed.ok());
+  const auto& chunks = parsed.value();
   for (const auto& chunk : chunks) {
     const icns::TypeInfo* info = icns::typeInfo(chunk.type);
     ASSERT_TRUE(info);
@@ -87,7 +89,7 @@ TEST(Iconutil, RoundTripBackToAnIconset) {
   const std::string iconset = makeIconset(dir);
   ASSERT_EQ(runIconutil({"-c", "icns", "-o", dir / "x.icns", iconset}).status, 0);
   const mode_t umask = ::umask(022);
-  const IconutilOutcome back = runIconutil({"-c", "iconset", dir / "x.icns"});
+  const platform::Outcome back = runIconutil({"-c", "iconset", dir / "x.icns"});
   ::umask(umask);
   ASSERT_EQ(back.status, 0) << back.message;
   // Built privately, the folder is a new folder like any other once in place.
@@ -158,7 +160,7 @@ TEST(Iconutil, RefusalsLeaveTheOutputUntouched) {
     const std::string iconset = makeIconset(dir);
     c.spoil(iconset);
     testing_support::writeText(dir / "out.icns", "precious");
-    const IconutilOutcome outcome = runIconutil({"-c", "icns", "-o", dir / "out.icns", iconset});
+    const platform::Outcome outcome = runIconutil({"-c", "icns", "-o", dir / "out.icns", iconset});
     EXPECT_NE(outcome.status, 0) << c.name;
     EXPECT_NE(outcome.message.find(c.says), std::string::npos) << c.name << ": " << outcome.message;
     EXPECT_EQ(std::count(outcome.message.begin(), outcome.message.end(), '\n'), 1) << c.name;
@@ -183,7 +185,7 @@ TEST(Iconutil, CommandLineAndInputErrors) {
       {"-c", "icns", "-o", dir / "no/dir/out.icns", makeIconset(dir)},
   };
   for (const auto& call : calls) {
-    const IconutilOutcome outcome = runIconutil(call);
+    const platform::Outcome outcome = runIconutil(call);
     EXPECT_NE(outcome.status, 0);
     EXPECT_FALSE(outcome.message.empty());
     EXPECT_EQ(outcome.message.back(), '\n');

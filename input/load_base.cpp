@@ -37,9 +37,9 @@ struct ContainerBytes {
 
 // Every stored picture of the container, each decoded from its bytes when a size needs it.
 std::optional<platform::Image> decodeContainer(std::shared_ptr<const ContainerBytes> source) {
-  auto parsed = icns::parse(source->bytes());
-  auto* chunks = std::get_if<std::vector<icns::Chunk>>(&parsed);
-  if (!chunks) return std::nullopt;
+  const Result<std::vector<icns::Chunk>> parsed = icns::parse(source->bytes());
+  if (!parsed.ok()) return std::nullopt;
+  const std::vector<icns::Chunk>* chunks = &parsed.value();
   std::vector<platform::Representation> representations;
   for (const icns::StoredPicture& picture : icns::storedPictures(*chunks))
     representations.push_back(

@@ -83,9 +83,9 @@ TEST(EndToEnd, FullRunFromTheSampleIcns) {
   EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"Badged.icns"});
 
   const std::vector<uint8_t> file = testing_support::readBytes(dir / "Badged.icns");
-  auto parsed = icns::parse(file);
-  ASSERT_EQ(parsed.index(), 0u);
-  const auto& chunks = std::get<0>(parsed);
+  const auto parsed = icns::parse(file);
+  ASSERT_TRUE(parsed.ok());
+  const auto& chunks = parsed.value();
   const char* order[] = {"ic12", "ic07", "ic13", "ic08", "ic04",
                          "ic14", "ic09", "ic05", "ic10", "ic11"};
   ASSERT_EQ(chunks.size(), 10u);

@@ -44,8 +44,8 @@ std::vector<uint32_t> chunkTypes(const std::string& path) {
   const auto bytes = testing_support::readBytes(path);
   const auto parsed = icns::parse(bytes);
   std::vector<uint32_t> types;
-  if (auto* chunks = std::get_if<std::vector<icns::Chunk>>(&parsed))
-    for (const auto& c : *chunks) types.push_back(c.type);
+  if (parsed.ok())
+    for (const auto& c : parsed.value()) types.push_back(c.type);
   return types;
 }
 

@@ -111,8 +111,8 @@ TEST(IcoOutput, ANewIconHoldsTheSizesWindowsAsksForAndReadsEverywhere) {
   // And as a base: the .icns from it has its ten pictures.
   EXPECT_EQ(badgewright(dir / "App.ico", dir / "App.icns").status, 0);
   const auto icns = icns::parse(testing_support::readBytes(dir / "App.icns"));
-  ASSERT_TRUE(std::holds_alternative<std::vector<icns::Chunk>>(icns));
-  EXPECT_EQ(std::get<std::vector<icns::Chunk>>(icns).size(), 10u);
+  ASSERT_TRUE(icns.ok());
+  EXPECT_EQ(icns.value().size(), 10u);
 }
 
 TEST(IcoOutput, ACopyKeepsEveryEntryInItsPlaceSizeAndEncoding) {

@@ -131,7 +131,7 @@ std::vector<uint8_t> badgeOfTheIcns(const TempDir& dir) {
   EXPECT_EQ(badgewright(job(dir / "clear.png", dir / "clear.icns")).status, 0);
   const auto file = testing_support::readBytes(dir / "clear.icns");
   const auto parsed = icns::parse(file);
-  for (const auto& chunk : std::get<std::vector<icns::Chunk>>(parsed))
+  for (const auto& chunk : parsed.value())
     if (chunk.type == icns::fourcc("ic10")) return {chunk.data.begin(), chunk.data.end()};
   ADD_FAILURE() << "no 1024 px picture";
   return {};

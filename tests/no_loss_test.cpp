@@ -383,7 +383,7 @@ TEST(NoLoss, ALinkAtTheOutputIsWrittenThroughAndTheFileKeepsItsModeAndOwner) {
   for (const std::string& written : {real, dir / "real/New.icns"}) {
     const auto bytes = testing_support::readBytes(written);
     EXPECT_NE(bytes, original);
-    EXPECT_TRUE(std::holds_alternative<std::vector<icns::Chunk>>(icns::parse(bytes))) << written;
+    EXPECT_TRUE(icns::parse(bytes).ok()) << written;
   }
   // A link to a folder output is written through the same way.
   copyTree(sample("AppIcon.appiconset"), dir / "real/Set.appiconset");

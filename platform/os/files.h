@@ -232,4 +232,11 @@ void withStandardErrorSilenced(const std::function<void()>& work);
 // could report it.
 void writeStandardError(std::string_view message);
 
+// How a run of one of our executables ends: its exit status, and the message it writes to
+// standard error (empty for none).
+struct Outcome {
+  int status = 0;
+  std::string message;
+};
+
 }  // namespace platform
