@@ -102,9 +102,9 @@ std::string badgeAssetName(const std::vector<std::string>& taken) {
   }
 }
 
-std::optional<IconError> writeBadgedBundle(const IconBundle& source,
-                                           const std::optional<platform::RasterImage>& badge,
-                                           const std::string& outputPath) {
+Result<platform::Written> writeBadgedBundle(const IconBundle& source,
+                                            const std::optional<platform::RasterImage>& badge,
+                                            const std::string& outputPath) {
   try {
     return platform::replaceDirectory(
         outputPath, [&](const std::string& built) { return build(source, badge, built); },

@@ -30,10 +30,9 @@ std::string badgeAssetName(const std::vector<std::string>& taken);
 // badgeAssetName. Then puts it in place with platform::installDirectory, with the source's
 // permission bits, as icon.json keeps its own; outputPath may be the source or lie inside it.
 // Without a badge only the old badge group goes. On failure whatever was at outputPath is as it
-// was and nothing built is left, except for installDirectory's leftover error. Nothing on
-// success, else the first error.
-std::optional<IconError> writeBadgedBundle(const IconBundle& source,
-                                           const std::optional<platform::RasterImage>& badge,
-                                           const std::string& outputPath);
+// was and nothing built is left; installDirectory's warning on success, else the first error.
+Result<platform::Written> writeBadgedBundle(const IconBundle& source,
+                                            const std::optional<platform::RasterImage>& badge,
+                                            const std::string& outputPath);
 
 }  // namespace catalog

@@ -64,8 +64,8 @@ std::optional<IconError> build(const AppIconSet& source, const DrawPicture& draw
 
 }  // namespace
 
-std::optional<IconError> writeBadgedSet(const AppIconSet& source, const DrawPicture& draw,
-                                        const std::string& outputPath) {
+Result<platform::Written> writeBadgedSet(const AppIconSet& source, const DrawPicture& draw,
+                                         const std::string& outputPath) {
   try {
     return platform::replaceDirectory(
         outputPath, [&](const std::string& built) { return build(source, draw, built); },

@@ -22,9 +22,9 @@ using DrawPicture = std::function<Result<platform::RasterImage>(const SetFile& f
 // the permission bits of the source's file of its name; then the set is put in place with
 // platform::installDirectory, with the source folder's permission bits. outputPath may be the
 // source folder itself or lie inside it; a link at outputPath is written through. On failure
-// whatever was at outputPath is as it was and nothing built is left, except for
-// installDirectory's leftover error. Nothing on success, else the first error.
-std::optional<IconError> writeBadgedSet(const AppIconSet& source, const DrawPicture& draw,
-                                        const std::string& outputPath);
+// whatever was at outputPath is as it was and nothing built is left; installDirectory's warning
+// on success, else the first error.
+Result<platform::Written> writeBadgedSet(const AppIconSet& source, const DrawPicture& draw,
+                                         const std::string& outputPath);
 
 }  // namespace catalog

@@ -32,7 +32,7 @@ TEST(WriteSet, DrawsEachDistinctFileOnceAndKeepsAlphaOnlyWhereTheSourceHasIt) {
     drawn.push_back(file.name);
     return testing_support::solidPicture(8, 8, 0, 200, 0, 128);
   };
-  ASSERT_EQ(catalog::writeBadgedSet(source, draw, dir / "Out.appiconset"), std::nullopt);
+  ASSERT_TRUE(catalog::writeBadgedSet(source, draw, dir / "Out.appiconset").ok());
   // c.png holds a.png's bytes, so it gets a.png's picture without a drawing of its own.
   EXPECT_EQ(drawn, (std::vector<std::string>{"a.png", "b.png"}));
   const auto a = testing_support::readBytes(dir / "Out.appiconset/a.png");
@@ -57,7 +57,7 @@ TEST(WriteSet, PicturesKeepTheNamesTheirFolderHoldsThemBy) {
     ++drawings;
     return testing_support::solidPicture(8, 8, 0, 200, 0, 255);
   };
-  ASSERT_EQ(catalog::writeBadgedSet(source, draw, dir / "Out.appiconset"), std::nullopt);
+  ASSERT_TRUE(catalog::writeBadgedSet(source, draw, dir / "Out.appiconset").ok());
   EXPECT_EQ(drawings, 1);
   EXPECT_EQ(testing_support::listDirectory(dir / "Out.appiconset"),
             (std::vector<std::string>{"Contents.json", "icon.png"}));
@@ -75,7 +75,9 @@ TEST(WriteSet, AFailedDrawingStopsTheWritingAndLeavesTheOutputAsItWas) {
   const auto draw = [&](const catalog::SetFile&) -> Result<platform::RasterImage> {
     return failure;
   };
-  EXPECT_EQ(catalog::writeBadgedSet(source, draw, dir / "Out.appiconset"), failure);
+  const auto failed = catalog::writeBadgedSet(source, draw, dir / "Out.appiconset");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), failure);
   EXPECT_EQ(testing_support::listDirectory(dir.path()),
             (std::vector<std::string>{"In.appiconset", "Out.appiconset"}));
   EXPECT_EQ(testing_support::listDirectory(dir / "Out.appiconset"),

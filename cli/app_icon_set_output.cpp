@@ -38,9 +38,9 @@ Outcome runAppIconSet(const Pipeline& pipeline) {
     if (!image) return IconError{std::string(kUndrawn), 0, file.name};
     return std::move(*image);
   };
-  const std::optional<IconError> error = pipeline.writeSet(set.value(), draw, *args.output);
-  if (error && error->domain == kUndecodable) return unloadable();
-  if (error && error->domain == kUndrawn)
-    return {4, "could not render: " + error->description + "\n"};
-  return written(error, "asset catalog");
+  const Result<platform::Written> result = pipeline.writeSet(set.value(), draw, *args.output);
+  if (!result.ok() && result.error().domain == kUndecodable) return unloadable();
+  if (!result.ok() && result.error().domain == kUndrawn)
+    return {4, "could not render: " + result.error().description + "\n"};
+  return written(result, "asset catalog");
 }

@@ -35,21 +35,21 @@ struct Pipeline {
                                          const std::string& outputPath)>
       write;
   // For an output path ending in ".iconset": the same entries as a folder of PNGs.
-  std::function<std::optional<IconError>(const std::vector<RenderedEntry>& cgImages,
-                                         const std::string& outputPath)>
+  std::function<Result<platform::Written>(const std::vector<RenderedEntry>& cgImages,
+                                          const std::string& outputPath)>
       writeFolder;
   // For an output path ending in ".appiconset": the input's icon set, and its badged copy.
   std::function<Result<catalog::AppIconSet>(const std::string& path)> loadSet;
-  std::function<std::optional<IconError>(const catalog::AppIconSet& source,
-                                         const catalog::DrawPicture& draw,
-                                         const std::string& outputPath)>
+  std::function<Result<platform::Written>(const catalog::AppIconSet& source,
+                                          const catalog::DrawPicture& draw,
+                                          const std::string& outputPath)>
       writeSet;
   // For an output path ending in ".icon": the input's Icon Composer bundle, and its copy with
   // the badge (nothing for an empty label) as a layer of its own.
   std::function<Result<catalog::IconBundle>(const std::string& path)> loadBundle;
-  std::function<std::optional<IconError>(const catalog::IconBundle& source,
-                                         const std::optional<platform::RasterImage>& badge,
-                                         const std::string& outputPath)>
+  std::function<Result<platform::Written>(const catalog::IconBundle& source,
+                                          const std::optional<platform::RasterImage>& badge,
+                                          const std::string& outputPath)>
       writeBundle;
 };
 Pipeline realPipeline();

@@ -17,11 +17,18 @@ struct Fakes {
   bool loads = true;
   std::vector<int> renderFails;  // sizes whose render gives nothing
   std::optional<IconError> writeError;
+  std::optional<std::string> warning;      // what a folder writer that succeeded has to tell
   std::optional<catalog::AppIconSet> set;  // what loadSet gives; nothing: an error
   std::vector<std::string> calls;
   std::vector<std::pair<std::string, RasterImage>> drawn;  // what the set writer had drawn
   std::optional<catalog::IconBundle> bundle;  // what loadBundle gives; nothing: an error
   std::optional<RasterImage> badge;           // what writeBundle was given
+
+  // What the folder writers give: writeError, or success.
+  Result<platform::Written> written() const {
+    if (writeError) return *writeError;
+    return platform::Written{warning};
+  }
 
   Pipeline pipeline() {
     return Pipeline{[this](const std::string& path) -> std::optional<Image> {
@@ -42,7 +49,7 @@ struct Fakes {
                     },
                     [this](const std::vector<RenderedEntry>& entries, const std::string& out) {
                       calls.push_back("folder " + std::to_string(entries.size()) + " " + out);
-                      return writeError;
+                      return written();
                     },
                     [this](const std::string& path) -> Result<catalog::AppIconSet> {
                       calls.push_back("load set " + path);
@@ -50,14 +57,14 @@ struct Fakes {
                       return *set;
                     },
                     [this](const catalog::AppIconSet& source, const catalog::DrawPicture& draw,
-                           const std::string& out) -> std::optional<IconError> {
+                           const std::string& out) -> Result<platform::Written> {
                       calls.push_back("write set " + out);
                       for (const catalog::SetFile& file : source.files) {
                         Result<RasterImage> image = draw(file);
                         if (!image.ok()) return image.error();
                         drawn.emplace_back(file.name, std::move(image.value()));
                       }
-                      return writeError;
+                      return written();
                     },
                     [this](const std::string& path) -> Result<catalog::IconBundle> {
                       calls.push_back("load bundle " + path);
@@ -68,7 +75,7 @@ struct Fakes {
                            const std::string& out) {
                       calls.push_back("write bundle " + out);
                       badge = given;
-                      return writeError;
+                      return written();
                     }};
   }
 };
@@ -176,6 +183,14 @@ TEST(Driver, TheOutputPathChoosesTheWriter) {
   const Outcome failed = runDriver(folder.pipeline());
   EXPECT_EQ(failed.status, 5);
   EXPECT_EQ(failed.message, "icon set write failed: could not create out: Permission denied\n");
+  // A warning is no failure: the output is in place, and the user learns where the old one is.
+  folder.writeError.reset();
+  folder.warning = "could not remove out/.badgewright-scratch-1: Permission denied";
+  const Outcome warned = runDriver(folder.pipeline());
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.message,
+            "icon set written, but the old copy was left behind: could not remove "
+            "out/.badgewright-scratch-1: Permission denied\n");
 }
 
 // A set whose files are PNGs of the given edges, alpha and appearances.

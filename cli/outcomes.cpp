@@ -4,13 +4,18 @@ Outcome unloadable(const std::string& why) {
   return {3, "could not load input: " + *args.input + (why.empty() ? "" : ": " + why) + "\n"};
 }
 
-// A writer's outcome. Old content that could not be removed does not undo the output, which is
-// in place, but the user must learn where it was left.
 Outcome written(const std::optional<IconError>& error, const std::string& what) {
   if (!error) return {0, ""};
-  if (error->domain == platform::kLeftoverDomain)
-    return {0, what + " written, but the old copy was left behind: " + error->description + "\n"};
   return {5, what + " write failed: " + error->description + "\n"};
+}
+
+// Old content that could not be removed does not undo the output, which is in place, but the
+// user must learn where it was left.
+Outcome written(const Result<platform::Written>& result, const std::string& what) {
+  if (!result.ok()) return written(std::optional<IconError>(result.error()), what);
+  if (const auto& warning = result.value().warning)
+    return {0, what + " written, but the old copy was left behind: " + *warning + "\n"};
+  return {0, ""};
 }
 
 bool isIconBundle(const std::string& path) {

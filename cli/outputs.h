@@ -19,7 +19,8 @@ Outcome runIco(const Pipeline& pipeline);
 
 // The outcome of an input that cannot be loaded, with the reason when one is given.
 Outcome unloadable(const std::string& why = "");
-// A writer's outcome; `what` names the output in the message.
+// A writer's outcome; `what` names the output in the message. A warning is told, with status 0.
 Outcome written(const std::optional<IconError>& error, const std::string& what);
+Outcome written(const Result<platform::Written>& result, const std::string& what);
 // Whether path names an Icon Composer bundle (a folder ending ".icon").
 bool isIconBundle(const std::string& path);

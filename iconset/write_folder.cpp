@@ -28,8 +28,8 @@ std::optional<IconError> build(const std::vector<RenderedEntry>& entries,
 
 }  // namespace
 
-std::optional<IconError> writeIconsetFolder(const std::vector<RenderedEntry>& entries,
-                                            const std::string& outputPath) {
+Result<platform::Written> writeIconsetFolder(const std::vector<RenderedEntry>& entries,
+                                             const std::string& outputPath) {
   try {
     return platform::replaceDirectory(
         outputPath, [&](const std::string& built) { return build(entries, built); });

@@ -8,8 +8,7 @@
 
 // Writes one PNG per entry, named by its size and scale as in writeIcns, into a new folder
 // built beside outputPath and then put in its place with platform::installDirectory, with no
-// conversion. On failure whatever was at outputPath is as it was and nothing built is left,
-// except for installDirectory's leftover error.
-// Nothing on success, else the first error.
-std::optional<IconError> writeIconsetFolder(const std::vector<RenderedEntry>& entries,
-                                            const std::string& outputPath);
+// conversion. On failure whatever was at outputPath is as it was and nothing built is left;
+// installDirectory's warning on success, else the first error.
+Result<platform::Written> writeIconsetFolder(const std::vector<RenderedEntry>& entries,
+                                             const std::string& outputPath);

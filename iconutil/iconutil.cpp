@@ -121,9 +121,11 @@ platform::Outcome toIconset(const std::string& input, std::optional<std::string>
     if (auto error = platform::writeFile(platform::joinPath(temp.value(), name), png))
       return fail(error->description);
   }
-  // The folder gets a new folder's mode as it goes into place; nothing stood at the output.
-  if (auto error = platform::installDirectory(temp.value(), *output, std::nullopt))
-    return fail(error->description);
+  // The folder gets a new folder's mode as it goes into place. Nothing stood at the output, so
+  // nothing old can be left behind: no warning can come.
+  const Result<platform::Written> installed =
+      platform::installDirectory(temp.value(), *output, std::nullopt);
+  if (!installed.ok()) return fail(installed.error().description);
   guard.release();
   return {0, ""};
 }

@@ -199,8 +199,8 @@ std::optional<IconError> renameItem(const std::string& from, const std::string& 
   return std::nullopt;
 }
 
-std::optional<IconError> exchangeItems(const std::string& a, const std::string& b) {
-  if (swapItems(a.c_str(), b.c_str()) == 0) return std::nullopt;
+Result<Written> exchangeItems(const std::string& a, const std::string& b) {
+  if (swapItems(a.c_str(), b.c_str()) == 0) return Written{};
   const int code = errno;
   struct stat st;
   if ((code == ENOTSUP || code == EINVAL || code == ENOSYS) && ::lstat(a.c_str(), &st) == 0 &&
@@ -209,7 +209,7 @@ std::optional<IconError> exchangeItems(const std::string& a, const std::string& 
   return posixError(code, "could not replace " + b);
 }
 
-std::optional<IconError> exchangeByRenames(const std::string& a, const std::string& b) {
+Result<Written> exchangeByRenames(const std::string& a, const std::string& b) {
   // An empty folder is made first, for a name no one else takes: a directory renamed onto an
   // empty one replaces it.
   std::string kept = joinPath(parentDirectory(b), ".badgewright-kept-XXXXXX");
@@ -227,9 +227,9 @@ std::optional<IconError> exchangeByRenames(const std::string& a, const std::stri
     return posixError(code, "could not replace " + b);
   }
   if (::rename(kept.c_str(), a.c_str()) != 0)
-    return IconError{std::string(kLeftoverDomain), errno,
-                     "could not move the old content of " + b + " from " + kept};
-  return std::nullopt;
+    return Written{
+        posixError(errno, "could not move the old content of " + b + " from " + kept).description};
+  return Written{};
 }
 
 std::optional<FolderStamp> folderStamp(const std::string& path) {
@@ -241,15 +241,15 @@ std::optional<FolderStamp> folderStamp(const std::string& path) {
                      ec ? 0 : static_cast<int64_t>(changed.time_since_epoch().count())};
 }
 
-std::optional<IconError> installDirectory(const std::string& built, const std::string& target,
-                                          const std::optional<FolderStamp>& before,
-                                          std::optional<uint32_t> permissions) {
+Result<Written> installDirectory(const std::string& built, const std::string& target,
+                                 const std::optional<FolderStamp>& before,
+                                 std::optional<uint32_t> permissions) {
   seams::pauseAt("install");
   const ItemKind existing = itemKind(target, false);
   if (existing != ItemKind::kMissing && existing != ItemKind::kDirectory)
     return posixError(ENOTDIR, "could not replace " + target);
   if (auto error = finishDirectory(built, permissions.value_or(0755 & ~currentUmask())))
-    return error;
+    return *error;
   // Whatever another program (one that takes no lock of ours) put at target since `before` was
   // taken is its own: it is never removed.
   const auto changed = [&] {
@@ -262,25 +262,25 @@ std::optional<IconError> installDirectory(const std::string& built, const std::s
       return posixError(errno, "could not create " + target);
     }
     syncParent(target);
-    return std::nullopt;
+    return Written{};
   }
-  if (auto error = exchangeItems(built, target)) return error;
+  Result<Written> swapped = exchangeItems(built, target);
+  if (!swapped.ok()) return swapped;
   syncParent(target);
+  // The old content was left elsewhere (a swap by renames cut short), not at built.
+  if (swapped.value().warning) return swapped;
   // built now holds the old content.
   if (folderStamp(built) != before) {
-    if (exchangeItems(built, target))
-      return IconError{
-          std::string(kLeftoverDomain), EAGAIN,
-          target + " changed while it was rebuilt; its old content is kept at " + built};
+    if (!exchangeItems(built, target).ok())
+      return Written{target + " changed while it was rebuilt; its old content is kept at " + built};
     return changed();
   }
   makeFoldersRemovable(built);
-  if (std::optional<IconError> error = removeItem(built))
-    return IconError{std::string(kLeftoverDomain), error->code, error->description};
-  return std::nullopt;
+  if (std::optional<IconError> error = removeItem(built)) return Written{error->description};
+  return Written{};
 }
 
-std::optional<IconError> replaceDirectory(
+Result<Written> replaceDirectory(
     const std::string& outputPath,
     const std::function<std::optional<IconError>(const std::string& built)>& build,
     std::optional<uint32_t> permissions) {
@@ -292,7 +292,7 @@ std::optional<IconError> replaceDirectory(
   Result<std::string> built = makeDirectoryBeside(target);
   if (!built.ok()) return built.error();
   const RemovalGuard guard(built.value());
-  if (std::optional<IconError> error = build(built.value())) return error;
+  if (std::optional<IconError> error = build(built.value())) return *error;
   return installDirectory(built.value(), target, before, permissions);
 }
 

@@ -109,15 +109,17 @@ class RemovalGuard {
 // Renames from to to, within one file system; an existing file at to is replaced.
 std::optional<IconError> renameItem(const std::string& from, const std::string& to);
 
+// What a write that succeeded has to tell, if anything: old content it could not remove, say.
+// A warning, not an error: the output is in place.
+struct Written {
+  std::optional<std::string> warning;
+};
+
 // Swaps the items at a and b, which must both exist on one file system, in one step: no
 // moment exists at which either path is missing. Where the file system cannot swap (SMB,
 // exFAT, some network file systems), two directories are swapped by renames instead, with a
 // moment at which b is missing.
-std::optional<IconError> exchangeItems(const std::string& a, const std::string& b);
-
-// The domain of the error installDirectory gives when the new directory is in place but the
-// old content, moved aside to the path the description names, could not be removed.
-inline constexpr std::string_view kLeftoverDomain = "leftover";
+Result<Written> exchangeItems(const std::string& a, const std::string& b);
 
 // Which folder is at a path and when an entry was last added to, removed from or renamed in it.
 struct FolderStamp {
@@ -136,17 +138,18 @@ std::optional<FolderStamp> folderStamp(const std::string& path);
 // anything that is no directory.
 // Before that, built gets `permissions` (by default those of a new folder, 0755 less the umask)
 // and reaches the disk (its files must have been written durably). An item at target that is not a
-// directory is refused. On failure target is as it was and built is left to its owner, except for
-// an error of kLeftoverDomain.
-std::optional<IconError> installDirectory(const std::string& built, const std::string& target,
-                                          const std::optional<FolderStamp>& before,
-                                          std::optional<uint32_t> permissions = std::nullopt);
+// directory is refused. On failure target is as it was and built is left to its owner. Old content
+// that could not be removed (or a changed target that could not be put back) leaves the new
+// directory in place, with a warning that says where that content is.
+Result<Written> installDirectory(const std::string& built, const std::string& target,
+                                 const std::optional<FolderStamp>& before,
+                                 std::optional<uint32_t> permissions = std::nullopt);
 
 // The folder output at outputPath replaced as a whole: `build` fills a new folder made beside
 // the target (outputTarget: links at the path's end followed), which installDirectory then puts
 // in place with `permissions`. The new folder never outlives the call, nor an interrupt; on
-// failure the target is as it was, but for an error of kLeftoverDomain.
-std::optional<IconError> replaceDirectory(
+// failure the target is as it was; a warning as installDirectory gives it.
+Result<Written> replaceDirectory(
     const std::string& outputPath,
     const std::function<std::optional<IconError>(const std::string& built)>& build,
     std::optional<uint32_t> permissions = std::nullopt);

@@ -146,7 +146,9 @@ TEST(Files, InstallingADirectoryReplacesWhatIsThereInOneStep) {
   ::mkdir((dir / "new").c_str(), 0700);
   testing_support::writeText(dir / "new/a", "new");
   const mode_t old = ::umask(027);
-  EXPECT_FALSE(platform::installDirectory(dir / "new", dir / "Set", std::nullopt));
+  const auto created = platform::installDirectory(dir / "new", dir / "Set", std::nullopt);
+  ASSERT_TRUE(created.ok());
+  EXPECT_EQ(created.value().warning, std::nullopt);
   ::umask(old);
   EXPECT_EQ(text(dir / "Set/a"), "new");
   struct stat st;
@@ -155,8 +157,10 @@ TEST(Files, InstallingADirectoryReplacesWhatIsThereInOneStep) {
   // A directory there: exchanged, and the old content gone.
   ::mkdir((dir / "newer").c_str(), 0755);
   testing_support::writeText(dir / "newer/b", "newer");
-  EXPECT_FALSE(
-      platform::installDirectory(dir / "newer", dir / "Set", platform::folderStamp(dir / "Set")));
+  const auto replaced =
+      platform::installDirectory(dir / "newer", dir / "Set", platform::folderStamp(dir / "Set"));
+  ASSERT_TRUE(replaced.ok());
+  EXPECT_EQ(replaced.value().warning, std::nullopt);
   EXPECT_EQ(testing_support::listDirectory(dir / "Set"), std::vector<std::string>{"b"});
   EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"Set"});
   // What another program put at the target while the replacement was built stays: a file added
@@ -166,12 +170,12 @@ TEST(Files, InstallingADirectoryReplacesWhatIsThereInOneStep) {
   ::mkdir((dir / "newest").c_str(), 0755);
   ::mkdir((dir / "other").c_str(), 0755);
   const auto kept = platform::installDirectory(dir / "newest", dir / "Set", stamp);
-  ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->code, EAGAIN);
+  ASSERT_FALSE(kept.ok());
+  EXPECT_EQ(kept.error().code, EAGAIN);
   EXPECT_EQ(testing_support::listDirectory(dir / "Set"), (std::vector<std::string>{"b", "theirs"}));
   const auto appeared = platform::installDirectory(dir / "newest", dir / "Set", std::nullopt);
-  ASSERT_TRUE(appeared);
-  EXPECT_EQ(appeared->code, EAGAIN);
+  ASSERT_FALSE(appeared.ok());
+  EXPECT_EQ(appeared.error().code, EAGAIN);
   EXPECT_EQ(testing_support::listDirectory(dir / "Set"), (std::vector<std::string>{"b", "theirs"}));
   ::rmdir((dir / "newest").c_str());
   ::rmdir((dir / "other").c_str());
@@ -181,14 +185,14 @@ TEST(Files, InstallingADirectoryReplacesWhatIsThereInOneStep) {
   ::mkdir((dir / "built").c_str(), 0755);
   for (const char* target : {"file", "link"}) {
     const auto refused = platform::installDirectory(dir / "built", dir / target, std::nullopt);
-    ASSERT_TRUE(refused) << target;
-    EXPECT_EQ(refused->code, ENOTDIR) << target;
+    ASSERT_FALSE(refused.ok()) << target;
+    EXPECT_EQ(refused.error().code, ENOTDIR) << target;
   }
   EXPECT_EQ(text(dir / "file"), "keep");
   EXPECT_EQ(platform::itemKind(dir / "link", false), ItemKind::kOther);
   EXPECT_EQ(platform::itemKind(dir / "built", false), ItemKind::kDirectory);
   // Exchanging with nothing fails and moves nothing.
-  EXPECT_TRUE(platform::exchangeItems(dir / "built", dir / "absent"));
+  EXPECT_FALSE(platform::exchangeItems(dir / "built", dir / "absent").ok());
   EXPECT_EQ(platform::itemKind(dir / "built", false), ItemKind::kDirectory);
 }
 
@@ -199,14 +203,16 @@ TEST(Files, WithoutASwapInOneStepFoldersAreSwappedByRenames) {
     ::mkdir((dir / name).c_str(), 0755);
     testing_support::writeText(dir / name + "/" + name, name);
   }
-  ASSERT_FALSE(platform::exchangeByRenames(dir / "built", dir / "Set"));
+  const auto swapped = platform::exchangeByRenames(dir / "built", dir / "Set");
+  ASSERT_TRUE(swapped.ok());
+  EXPECT_EQ(swapped.value().warning, std::nullopt);
   EXPECT_EQ(testing_support::listDirectory(dir / "Set"), std::vector<std::string>{"built"});
   EXPECT_EQ(testing_support::listDirectory(dir / "built"), std::vector<std::string>{"Set"});
   EXPECT_EQ(testing_support::listDirectory(dir.path()), (std::vector<std::string>{"Set", "built"}));
   // A failure to move the new folder in puts the old one back, and leaves nothing beside.
   const auto missing = platform::exchangeByRenames(dir / "absent", dir / "Set");
-  ASSERT_TRUE(missing);
-  EXPECT_EQ(missing->code, ENOENT);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().code, ENOENT);
   EXPECT_EQ(testing_support::listDirectory(dir / "Set"), std::vector<std::string>{"built"});
   EXPECT_EQ(testing_support::listDirectory(dir.path()), (std::vector<std::string>{"Set", "built"}));
 }

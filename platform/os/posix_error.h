@@ -57,6 +57,6 @@ int swapItems(const char* a, const char* b);
 // Swaps the directories at a and b by three renames with interrupts held off; b is missing for
 // a moment. A process killed meanwhile leaves b's old content at a ".badgewright-kept-" folder
 // beside b, which nothing removes.
-std::optional<IconError> exchangeByRenames(const std::string& a, const std::string& b);
+Result<Written> exchangeByRenames(const std::string& a, const std::string& b);
 
 }  // namespace platform
