@@ -56,6 +56,10 @@ Result<AppIconSet> readAppIconSet(const std::string& path) {
   set.contents = std::move(contents.value());
   Result<std::vector<Reference>> references = parseContents(set.contents);
   if (!references.ok()) return references.error();
+  // A folder that may be searched but not listed still gives its files by name.
+  Result<std::vector<std::string>> names = platform::listDirectory(set.directory);
+  const std::vector<std::string> listed =
+      names.ok() ? std::move(names.value()) : std::vector<std::string>{};
   uint64_t budget = platform::kLimits.maxInputBytes;
   for (const Reference& reference : references.value()) {
     const std::string file = platform::joinPath(set.directory, reference.fileName);
@@ -63,7 +67,7 @@ Result<AppIconSet> readAppIconSet(const std::string& path) {
     if (!bytes.ok()) return bytes.error();
     budget -= bytes.value().size();
     SetFile entry{reference.fileName,
-                  platform::storedName(set.directory, reference.fileName),
+                  platform::storedName(set.directory, listed, reference.fileName),
                   reference.appearance,
                   std::make_shared<const std::vector<uint8_t>>(std::move(bytes.value())),
                   std::nullopt,

@@ -22,10 +22,14 @@ Outcome runIco(const Pipeline& pipeline) {
   };
   std::vector<Slot> slots;
   std::optional<platform::Image> base;
-  Result<platform::MappedFile> file =
-      platform::MappedFile::open(*args.input, platform::kLimits.maxInputBytes);
-  if (file.ok() && ico::looksLikeIco(file.value().bytes())) {
-    Result<std::vector<ico::Entry>> entries = ico::parseIco(file.value().bytes());
+  // The input's bytes are kept only when it is an icon, whose entries are drawn from them.
+  std::optional<platform::MappedFile> icon;
+  if (Result<platform::MappedFile> file =
+          platform::MappedFile::open(*args.input, platform::kLimits.maxInputBytes);
+      file.ok() && ico::looksLikeIco(file.value().bytes()))
+    icon.emplace(std::move(file.value()));
+  if (icon) {
+    Result<std::vector<ico::Entry>> entries = ico::parseIco(icon->bytes());
     if (!entries.ok()) return unloadable(entries.error().description);
     // Every entry is drawn: a small file may declare many large ones.
     uint64_t pixels = 0;
@@ -52,7 +56,7 @@ Outcome runIco(const Pipeline& pipeline) {
     std::optional<platform::Image> own;
     if (slot.own) {
       std::optional<platform::RasterImage> picture = ico::decodeEntry(*slot.own);
-      if (!picture || file.value().shrank())
+      if (!picture || icon->shrank())
         return unloadable("the " + std::to_string(slot.edge) + " px entry does not decode");
       own = platform::Image::fromPicture(std::move(*picture));
     }

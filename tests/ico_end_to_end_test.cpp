@@ -95,6 +95,20 @@ void expectReadersAgree(const std::string& icon, const std::vector<uint8_t>& ori
   EXPECT_EQ(read.status, 0) << "the original\n" << read.out << read.err;
 }
 
+// The copy's entries are the original's, in its order, each at its size and in its encoding;
+// gives the copy's.
+std::vector<ico::Entry> expectEntryForEntry(const std::vector<uint8_t>& original,
+                                            const std::string& copy) {
+  const std::vector<ico::Entry> before = entriesOf(original);
+  std::vector<ico::Entry> after = entriesOf(testing_support::readBytes(copy));
+  EXPECT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < std::min(after.size(), before.size()); ++i) {
+    EXPECT_EQ(after[i].width, before[i].width) << i;
+    EXPECT_EQ(after[i].encoding, before[i].encoding) << i;
+  }
+  return after;
+}
+
 TEST(IcoOutput, ANewIconHoldsTheSizesWindowsAsksForAndReadsEverywhere) {
   TempDir dir;
   const ProcessResult result = badgewright(sample("App.png"), dir / "App.ico");
@@ -146,22 +160,18 @@ TEST(IcoOutput, ACopyKeepsEveryEntryInItsPlaceSizeAndEncoding) {
   const ProcessResult result = badgewright(dir / "app.ico", dir / "app.ico");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"app.ico"});
-  const std::vector<ico::Entry> before = entriesOf(original);
-  const std::vector<ico::Entry> after = entriesOf(testing_support::readBytes(dir / "app.ico"));
-  ASSERT_EQ(after.size(), before.size());
-  for (size_t i = 0; i < after.size(); ++i) {
-    EXPECT_EQ(after[i].width, before[i].width) << i;
-    EXPECT_EQ(after[i].encoding, before[i].encoding) << i;
-    // Bitmaps of every depth come back as 32-bit ones.
-    EXPECT_EQ(after[i].bitDepth, 32) << i;
-  }
+  // Bitmaps of every depth come back as 32-bit ones.
+  for (const ico::Entry& entry : expectEntryForEntry(original, dir / "app.ico"))
+    EXPECT_EQ(entry.bitDepth, 32) << entry.width;
   expectReadersAgree(dir / "app.ico", original);
   // Every kind of entry serves as a base too.
   EXPECT_EQ(badgewright(dir / "app.ico", dir / "app.icns").status, 0);
 }
 
 TEST(IcoOutput, RealIconsAreBadgedEntryForEntry) {
-  const std::string folder = testing_support::sourceDir() + "/../shared/real-icons/ico";
+  // Every .ico of the collection: Windows apps' own, and those beside Electron and Tauri apps'
+  // .icns.
+  const std::string folder = testing_support::sourceDir() + "/../shared/real-icons";
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no real icons at " << folder;
   int files = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
@@ -173,13 +183,7 @@ TEST(IcoOutput, RealIconsAreBadgedEntryForEntry) {
     testing_support::writeBytes(dir / "real.ico", original);
     const ProcessResult result = badgewright(dir / "real.ico", dir / "real.ico");
     ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<ico::Entry> before = entriesOf(original);
-    const std::vector<ico::Entry> after = entriesOf(testing_support::readBytes(dir / "real.ico"));
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < after.size(); ++i) {
-      EXPECT_EQ(after[i].width, before[i].width) << i;
-      EXPECT_EQ(after[i].encoding, before[i].encoding) << i;
-    }
+    expectEntryForEntry(original, dir / "real.ico");
     expectReadersAgree(dir / "real.ico", original);
   }
   EXPECT_GT(files, 0);

@@ -324,17 +324,17 @@ std::string asciiLowercase(std::string name) {
 }
 
 bool hasSuffixIgnoringCase(std::string_view name, std::string_view suffix) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
   return name.size() >= suffix.size() &&
-         asciiLowercase(std::string(name.substr(name.size() - suffix.size()))) ==
-             asciiLowercase(std::string(suffix));
+         std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(),
+                    [&](char a, char b) { return lower(a) == lower(b); });
 }
 
-std::string storedName(const std::string& directory, const std::string& name) {
-  const std::optional<Identity> wanted = identityOf(joinPath(directory, name));
-  Result<std::vector<std::string>> names = listDirectory(directory);
-  if (!wanted || !names.ok()) return name;
-  const std::vector<std::string>& listed = names.value();
+std::string storedName(const std::string& directory, const std::vector<std::string>& listed,
+                       const std::string& name) {
   if (std::binary_search(listed.begin(), listed.end(), name)) return name;
+  const std::optional<Identity> wanted = identityOf(joinPath(directory, name));
+  if (!wanted) return name;
   for (const std::string& entry : listed)
     if (const auto found = identityOf(joinPath(directory, entry));
         found && found->device == wanted->device && found->inode == wanted->inode)

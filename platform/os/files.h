@@ -64,10 +64,11 @@ std::string asciiLowercase(std::string name);
 bool hasSuffixIgnoringCase(std::string_view name, std::string_view suffix);
 
 // The name of the entry in directory that the file system finds for `name`: name itself when
-// the directory lists it, else the entry that is the same item (a file system that ignores case
-// or Unicode normalisation, as macOS's do by default, finds "icon.png" for "Icon.png"); name
-// when there is none.
-std::string storedName(const std::string& directory, const std::string& name);
+// `listed` (the directory's names, sorted, as listDirectory gives them) holds it, else the entry
+// that is the same item (a file system that ignores case or Unicode normalisation, as macOS's do
+// by default, finds "icon.png" for "Icon.png"); name when there is none.
+std::string storedName(const std::string& directory, const std::vector<std::string>& listed,
+                       const std::string& name);
 
 // Removes the item and everything in it; symbolic links are removed, never followed.
 std::optional<IconError> removeItem(const std::string& path);

@@ -259,7 +259,9 @@ TEST(Files, StoredNamesAreTheEntriesTheFileSystemFinds) {
       {"missing.png", "missing.png"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(platform::storedName(dir.path(), c.name), c.stored) << c.name;
+    EXPECT_EQ(platform::storedName(dir.path(), testing_support::listDirectory(dir.path()), c.name),
+              c.stored)
+        << c.name;
 }
 
 TEST(Files, TreeRemovalTakesEverythingButWhatLinksPointTo) {
