@@ -2,6 +2,7 @@
 
 #include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/png_chunks.h"
 
 namespace platform {
 namespace {
@@ -9,18 +10,14 @@ namespace {
 // Colour types 4 and 6 hold alpha samples; the others have transparency only through tRNS,
 // which must come before the first IDAT chunk.
 bool pngHasAlpha(std::span<const uint8_t> bytes) {
-  size_t at = 8;
   std::optional<uint8_t> colorType;
-  while (bytes.size() - at >= 8) {
-    const uint32_t length = loadBe32(bytes.data() + at);
-    const uint8_t* type = bytes.data() + at + 4;
-    if (length > bytes.size() - at - 8) break;
-    if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) colorType = bytes[at + 8 + 9];
-    if (std::memcmp(type, "tRNS", 4) == 0) return true;
-    if (std::memcmp(type, "IDAT", 4) == 0) break;
-    // The chunk, its length, type and CRC.
-    if (bytes.size() - at - 8 - length < 4) break;
-    at += 12 + size_t(length);
+  for (size_t at = kPngFirstChunk;;) {
+    const std::optional<PngChunk> chunk = pngChunkAt(bytes, at);
+    if (!chunk || !chunk->dataFits) break;
+    if (chunk->is("IHDR") && chunk->length >= 13) colorType = chunk->data()[9];
+    if (chunk->is("tRNS")) return true;
+    if (chunk->is("IDAT") || !chunk->whole) break;
+    at = chunk->next;
   }
   return !colorType || *colorType == 4 || *colorType == 6;
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/codecs/byte_cursor.h"
-#include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/png_chunks.h"
 #include "platform/codecs/png_decode_fast.h"
 #include "platform/os/handle.h"
 
@@ -70,15 +70,13 @@ bool isChunkType(const uint8_t* type) {
 // refused here, before anything is allocated, and so is one with a chunk type libpng refuses, at
 // that chunk: the walk must not go on through a large file of zeros, which reads as empty chunks.
 bool chunksBeforeImageDataFit(std::span<const uint8_t> bytes) {
-  for (size_t at = 8; bytes.size() - at >= 8;) {
-    if (!isChunkType(bytes.data() + at + 4)) return false;
-    if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return true;
-    // The chunk: its length, type, data and checksum.
-    const uint32_t length = loadBe32(bytes.data() + at);
-    if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) return false;
-    at += 12 + size_t(length);
+  for (size_t at = kPngFirstChunk;;) {
+    const std::optional<PngChunk> chunk = pngChunkAt(bytes, at);
+    if (!chunk || !isChunkType(chunk->type)) return false;
+    if (chunk->is("IDAT")) return true;
+    if (!chunk->whole) return false;
+    at = chunk->next;
   }
-  return false;
 }
 
 // libpng's read state: the read struct and its info struct, destroyed together.

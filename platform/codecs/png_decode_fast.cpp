@@ -11,6 +11,7 @@
 
 #include "platform/codecs/byte_order.h"
 #include "platform/codecs/limits.h"
+#include "platform/codecs/png_chunks.h"
 #include "platform/os/handle.h"
 
 namespace platform {
@@ -160,25 +161,23 @@ FastPng decodeFast(std::span<const uint8_t> bytes, bool keepPixels) {
   std::vector<std::span<const uint8_t>> idat;
   size_t idatTotal = 0;
   bool ended = false;
-  for (size_t pos = 33; pos < bytes.size() && !ended;) {
-    if (bytes.size() - pos < 12) return {FastPng::kBroken, std::nullopt};
-    const uint32_t len = loadBe32(bytes.data() + pos);
-    if (len > bytes.size() - pos - 12) return {FastPng::kBroken, std::nullopt};
-    const uint8_t* type = bytes.data() + pos + 4;
-    const bool critical = !(type[0] & 0x20);
-    if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0 || critical) {
-      if (loadBe32(type + 4 + len) != libdeflate_crc32(0, type, len + 4))
+  for (size_t at = 33; at < bytes.size() && !ended;) {
+    const std::optional<PngChunk> chunk = pngChunkAt(bytes, at);
+    if (!chunk || !chunk->whole) return {FastPng::kBroken, std::nullopt};
+    const bool critical = !(chunk->type[0] & 0x20);
+    if (chunk->is("IDAT") || chunk->is("IEND") || critical) {
+      if (chunk->storedCrc() != libdeflate_crc32(0, chunk->type, chunk->length + 4))
         return {FastPng::kBroken, std::nullopt};
     }
-    if (std::memcmp(type, "IDAT", 4) == 0) {
-      idat.emplace_back(type + 4, len);
-      idatTotal += len;
-    } else if (std::memcmp(type, "IEND", 4) == 0) {
+    if (chunk->is("IDAT")) {
+      idat.push_back(chunk->data());
+      idatTotal += chunk->length;
+    } else if (chunk->is("IEND")) {
       ended = true;
-    } else if (std::memcmp(type, "tRNS", 4) == 0 || critical) {
+    } else if (chunk->is("tRNS") || critical) {
       return {FastPng::kNotHandled, std::nullopt};
     }
-    pos += 12 + len;
+    at = chunk->next;
   }
   if (idat.empty()) return {FastPng::kBroken, std::nullopt};
 
