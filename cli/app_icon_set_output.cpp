@@ -1,15 +1,8 @@
 #include "catalog/app_icon_set.h"
+#include "cli/draw.h"
 #include "cli/outputs.h"
 #include "platform/codecs/codecs.h"
 #include "platform/os/test_seams.h"
-
-namespace {
-
-// The domains of a set's drawing failures, told apart from the writer's own.
-constexpr std::string_view kUndecodable = "undecodable";
-constexpr std::string_view kUndrawn = "undrawn";
-
-}  // namespace
 
 // Every referenced file of the input's set redrawn with the badge, then the set written.
 Outcome runAppIconSet(const Pipeline& pipeline) {
@@ -29,18 +22,11 @@ Outcome runAppIconSet(const Pipeline& pipeline) {
   // hold different artwork at one size (another platform's, or a designer's own small sizes).
   const catalog::DrawPicture draw =
       [&](const catalog::SetFile& file) -> Result<platform::RasterImage> {
-    const int edge = file.pixels->width;
-    std::optional<platform::RasterImage> own = platform::decodePicture(*file.bytes);
-    if (!own || own->width() != edge || own->height() != edge)
-      return IconError{std::string(kUndecodable), 0, file.name};
-    std::optional<platform::RasterImage> image = pipeline.render(
-        platform::Image::fromPicture(std::move(*own)), edge, args.label, badgeColor);
-    if (!image) return IconError{std::string(kUndrawn), 0, file.name};
-    return std::move(*image);
+    const Slot slot{file.pixels->width, [&] { return platform::decodePicture(*file.bytes); },
+                    file.name};
+    return drawSlot(pipeline, slot, nullptr);
   };
   const Result<platform::Written> result = pipeline.writeSet(set.value(), draw, *args.output);
-  if (!result.ok() && result.error().domain == kUndecodable) return unloadable();
-  if (!result.ok() && result.error().domain == kUndrawn)
-    return {4, "could not render: " + result.error().description + "\n"};
+  if (!result.ok()) return notDrawn(result.error(), "asset catalog");
   return written(result, "asset catalog");
 }

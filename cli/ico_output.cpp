@@ -1,3 +1,4 @@
+#include "cli/draw.h"
 #include "cli/outputs.h"
 #include "ico/ico.h"
 #include "platform/os/mapped_file.h"
@@ -15,12 +16,11 @@ constexpr uint64_t kMaxRedrawnPixels = uint64_t(4) << 20;
 // picture and stored in its own encoding (bitmaps of every depth as 32-bit ones), or a new
 // application icon drawn from the base.
 Outcome runIco(const Pipeline& pipeline) {
-  struct Slot {
-    int edge;
+  struct Entry {
+    Slot slot;
     ico::Encoding encoding;
-    std::optional<ico::Entry> own;  // in the mapped input
   };
-  std::vector<Slot> slots;
+  std::vector<Entry> entries;
   std::optional<platform::Image> base;
   // The input's bytes are kept only when it is an icon, whose entries are drawn from them.
   std::optional<platform::MappedFile> icon;
@@ -29,16 +29,22 @@ Outcome runIco(const Pipeline& pipeline) {
       file.ok() && ico::looksLikeIco(file.value().bytes()))
     icon.emplace(std::move(file.value()));
   if (icon) {
-    Result<std::vector<ico::Entry>> entries = ico::parseIco(icon->bytes());
-    if (!entries.ok()) return unloadable(entries.error().description);
+    Result<std::vector<ico::Entry>> parsed = ico::parseIco(icon->bytes());
+    if (!parsed.ok()) return unloadable(parsed.error().description);
     // Every entry is drawn: a small file may declare many large ones.
     uint64_t pixels = 0;
-    for (const ico::Entry& entry : entries.value()) {
+    for (const ico::Entry& entry : parsed.value()) {
       if (entry.width != entry.height)
-        return unloadable("entry " + std::to_string(slots.size() + 1) +
+        return unloadable("entry " + std::to_string(entries.size() + 1) +
                           " is not square, and only square entries are redrawn");
       pixels += uint64_t(entry.width) * uint64_t(entry.height);
-      slots.push_back({entry.width, entry.encoding, entry});
+      const auto own = [&icon, entry]() -> std::optional<platform::RasterImage> {
+        std::optional<platform::RasterImage> picture = ico::decodeEntry(entry);
+        if (icon->shrank()) return std::nullopt;
+        return picture;
+      };
+      entries.push_back(
+          {{entry.width, own, "the " + std::to_string(entry.width) + " px entry"}, entry.encoding});
     }
     if (pixels > kMaxRedrawnPixels)
       return unloadable("its entries hold more pixels than a copy redraws");
@@ -46,29 +52,21 @@ Outcome runIco(const Pipeline& pipeline) {
     base = pipeline.loadBase(*args.input);
     if (!base) return unloadable();
     for (const ico::Slot& slot : ico::kApplicationIcon)
-      slots.push_back({slot.edge, slot.encoding, std::nullopt});
+      entries.push_back(
+          {{slot.edge, {}, "the " + std::to_string(slot.edge) + " px entry"}, slot.encoding});
   }
   platform::seams::pauseAt("loaded");
   badgeColor = colorFromHex(args.color);
   // One entry at a time: only the encoded bytes of those done are kept.
-  std::vector<ico::EncodedEntry> entries;
-  for (const Slot& slot : slots) {
-    std::optional<platform::Image> own;
-    if (slot.own) {
-      std::optional<platform::RasterImage> picture = ico::decodeEntry(*slot.own);
-      if (!picture || icon->shrank())
-        return unloadable("the " + std::to_string(slot.edge) + " px entry does not decode");
-      own = platform::Image::fromPicture(std::move(*picture));
-    }
-    std::optional<platform::RasterImage> image =
-        pipeline.render(own ? *own : *base, slot.edge, args.label, badgeColor);
-    if (!image) return {4, "could not render: the " + std::to_string(slot.edge) + " px entry\n"};
-    std::optional<ico::EncodedEntry> encoded = ico::encodeEntry({std::move(*image), slot.encoding});
-    if (!encoded)
-      return {
-          5, "ico write failed: could not encode the " + std::to_string(slot.edge) + " px entry\n"};
-    entries.push_back(std::move(*encoded));
+  std::vector<ico::EncodedEntry> encoded;
+  for (const Entry& entry : entries) {
+    Result<platform::RasterImage> image = drawSlot(pipeline, entry.slot, base ? &*base : nullptr);
+    if (!image.ok()) return notDrawn(image.error(), "ico");
+    std::optional<ico::EncodedEntry> bytes =
+        ico::encodeEntry({std::move(image.value()), entry.encoding});
+    if (!bytes) return {5, "ico write failed: could not encode " + entry.slot.name + "\n"};
+    encoded.push_back(std::move(*bytes));
   }
   base.reset();
-  return written(ico::writeIco(entries, *args.output), "ico");
+  return written(ico::writeIco(encoded, *args.output), "ico");
 }

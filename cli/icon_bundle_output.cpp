@@ -1,3 +1,4 @@
+#include "cli/draw.h"
 #include "cli/outputs.h"
 #include "platform/os/test_seams.h"
 
@@ -21,8 +22,9 @@ Outcome runIconBundle(const Pipeline& pipeline) {
     if (!clear) return {4, "could not render: the badge\n"};
     const platform::Image base =
         platform::Image::fromPicture(platform::RasterImage(kCanvas, kCanvas, std::move(clear)));
-    badge = pipeline.render(base, kCanvas, args.label, badgeColor);
-    if (!badge) return {4, "could not render: the badge\n"};
+    Result<platform::RasterImage> image = drawSlot(pipeline, {kCanvas, {}, "the badge"}, &base);
+    if (!image.ok()) return notDrawn(image.error(), "icon bundle");
+    badge = std::move(image.value());
   }
   return written(pipeline.writeBundle(bundle.value(), badge, *args.output), "icon bundle");
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "cli/draw.h"
 #include "cli/outputs.h"
 #include "platform/os/test_seams.h"
 
@@ -16,10 +17,13 @@ Outcome runIconSet(const Pipeline& pipeline, bool folder) {
   for (const SizeEntry& entry : sizes) {
     const auto same = std::find_if(rendered.begin(), rendered.end(),
                                    [&](const RenderedEntry& r) { return r.size == entry.size; });
-    std::optional<platform::RasterImage> image =
-        same != rendered.end() ? same->image
-                               : pipeline.render(*base, entry.size, args.label, badgeColor);
-    if (image) rendered.push_back({entry.size, entry.scale, std::move(*image)});
+    if (same != rendered.end()) {
+      rendered.push_back({entry.size, entry.scale, same->image});
+      continue;
+    }
+    // An entry the renderer cannot draw is left out; the writer takes those drawn.
+    Result<platform::RasterImage> image = drawSlot(pipeline, {entry.size, {}, ""}, &*base);
+    if (image.ok()) rendered.push_back({entry.size, entry.scale, std::move(image.value())});
   }
   // The decoded pictures and their halvings are done with: given back before the writer
   // takes its own, so that they do not add to the peak.

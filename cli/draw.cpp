@@ -1,0 +1,24 @@
+#include "cli/draw.h"
+
+#include "cli/outputs.h"
+
+Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Slot& slot,
+                                       const platform::Image* base) {
+  std::optional<platform::Image> own;
+  if (slot.own) {
+    std::optional<platform::RasterImage> picture = slot.own();
+    if (!picture || picture->width() != slot.edge || picture->height() != slot.edge)
+      return IconError{std::string(kUndecodable), 0, slot.name + " does not decode"};
+    own = platform::Image::fromPicture(std::move(*picture));
+  }
+  std::optional<platform::RasterImage> image =
+      pipeline.render(own ? *own : *base, slot.edge, args.label, badgeColor);
+  if (!image) return IconError{std::string(kUndrawn), 0, slot.name};
+  return std::move(*image);
+}
+
+Outcome notDrawn(const IconError& error, const std::string& what) {
+  if (error.domain == kUndecodable) return unloadable(error.description);
+  if (error.domain == kUndrawn) return {4, "could not render: " + error.description + "\n"};
+  return written(std::optional<IconError>(error), what);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The one drawing step of every output: a picture of the output, at its own pixel size, drawn
+// with the badge from the picture it is drawn from.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/driver.h"
+
+// A picture an output holds: its edge in pixels, and its own stored picture where it is redrawn
+// from that (an entry of an input icon, a file of an Xcode icon set) rather than from the base.
+struct Slot {
+  int edge = 0;
+  // Decodes the slot's own picture; nothing when it does not decode. Empty: drawn from the base.
+  std::function<std::optional<platform::RasterImage>()> own;
+  std::string name;  // names the picture in messages
+};
+
+// The domains of a slot's failures: its own picture does not decode at its edge (the input is
+// unloadable), or the renderer gave nothing.
+inline constexpr std::string_view kUndecodable = "undecodable";
+inline constexpr std::string_view kUndrawn = "undrawn";
+
+// The slot's picture with the badge of the run's label and colour: from its own picture, which
+// must decode at edge x edge, else from base, which must then be given.
+Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Slot& slot,
+                                       const platform::Image* base);
+
+// The outcome of a failed drawing: status 3 for an undecodable picture, 4 for one the renderer
+// could not draw; any other error is the writer's, told as "<what> write failed".
+Outcome notDrawn(const IconError& error, const std::string& what);
