@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/driver.h"
-#include "icns/icon_set.h"
+#include "icns/size_table.h"
 #include "iconset/write_icns.h"
 #include "iconutil/iconutil.h"
 #include "input/load_base.h"

@@ -74,7 +74,7 @@ Result<AppIconSet> readAppIconSet(const std::string& path) {
                   true};
     // Only the size is kept: the pixels are decoded again where a size is drawn from them.
     if (std::optional<platform::RasterImage> picture = platform::decodePicture(*entry.bytes)) {
-      entry.pixels = platform::PixelSize{picture->width(), picture->height()};
+      entry.size = platform::PixelSize{picture->width(), picture->height()};
       entry.alpha = platform::hasAlphaChannel(*entry.bytes, *picture);
     } else {
       entry.alpha = platform::hasAlphaChannel(*entry.bytes);

@@ -18,7 +18,7 @@ struct SetFile {
   std::string appearance;  // as Reference::appearance: empty for the default
   std::shared_ptr<const std::vector<uint8_t>> bytes;
   // The pixel size of the picture; nothing when the codecs cannot decode it.
-  std::optional<platform::PixelSize> pixels;
+  std::optional<platform::PixelSize> size;
   bool alpha;  // whether the file carries transparency (platform::hasAlphaChannel)
 };
 

@@ -42,10 +42,10 @@ TEST(ReadAppIconSet, ReadsEveryReferencedFileWithItsSizeAndAlpha) {
   EXPECT_EQ(a.name, "a.png");
   EXPECT_EQ(a.appearance, "");
   EXPECT_EQ(*a.bytes, testing_support::readBytes(dir / "AppIcon.appiconset/a.png"));
-  EXPECT_EQ(a.pixels, (platform::PixelSize{16, 16}));
+  EXPECT_EQ(a.size, (platform::PixelSize{16, 16}));
   EXPECT_TRUE(a.alpha);
   EXPECT_EQ(b.appearance, "luminosity=dark");
-  EXPECT_EQ(b.pixels, (platform::PixelSize{8, 8}));
+  EXPECT_EQ(b.size, (platform::PixelSize{8, 8}));
   EXPECT_FALSE(b.alpha);
 }
 

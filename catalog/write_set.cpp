@@ -39,7 +39,7 @@ std::optional<IconError> build(const AppIconSet& source, const DrawPicture& draw
       Result<platform::RasterImage> image = draw(file);
       if (!image.ok()) return image.error();
       const platform::RasterImage& picture = image.value();
-      // One pixel per point, as in the icon-set writer: Xcode goes by the pixel size.
+      // One pixel per point, as in the .icns writer: Xcode goes by the pixel size.
       png = file.alpha ? platform::encodePng(picture, picture.width(), picture.height())
                        : platform::encodePngOpaque(picture, picture.width(), picture.height());
       if (!png) return IconError{"catalog", 3, "PNG encode failed: " + file.name};

@@ -1,5 +1,5 @@
 #pragma once
-// Writes a badged copy of an icon set.
+// Writes a badged copy of an Xcode icon set.
 #include <functional>
 #include <optional>
 #include <string>

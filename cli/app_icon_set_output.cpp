@@ -15,14 +15,14 @@ Outcome runAppIconSet(const Pipeline& pipeline) {
   if (!set.ok() || set.value().files.empty()) return unloadable();
   // Every file must be redrawn, so each must be a square picture that decodes.
   for (const catalog::SetFile& file : set.value().files)
-    if (!file.pixels || file.pixels->width != file.pixels->height) return unloadable();
+    if (!file.size || file.size->width != file.size->height) return unloadable();
   platform::seams::pauseAt("loaded");
   badgeColor = colorFromHex(args.color);
   // Each file is redrawn from its own picture: it is already at the size wanted, and a set may
   // hold different artwork at one size (another platform's, or a designer's own small sizes).
   const catalog::DrawPicture draw =
       [&](const catalog::SetFile& file) -> Result<platform::RasterImage> {
-    const Slot slot{file.pixels->width, [&] { return platform::decodePicture(*file.bytes); },
+    const Slot slot{file.size->width, [&] { return platform::decodePicture(*file.bytes); },
                     file.name};
     return drawSlot(pipeline, slot, nullptr);
   };

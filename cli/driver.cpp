@@ -3,7 +3,7 @@
 #include <new>
 
 #include "cli/outputs.h"
-#include "icns/icon_set.h"
+#include "icns/size_table.h"
 #include "iconset/write_folder.h"
 #include "iconset/write_icns.h"
 #include "input/load_base.h"
@@ -13,11 +13,11 @@
 
 namespace {
 
-// The icon-set table as (size, scale) pairs, in its order.
+// The size table as (size, scale) pairs, in its order.
 constexpr std::array<SizeEntry, 10> sizeEntries() {
   std::array<SizeEntry, 10> out{};
   for (size_t i = 0; i < out.size(); ++i)
-    out[i] = {icns::kIconSet[i].size, icns::kIconSet[i].scale};
+    out[i] = {icns::kSizeTable[i].size, icns::kSizeTable[i].scale};
   return out;
 }
 

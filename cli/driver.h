@@ -38,7 +38,7 @@ struct Pipeline {
   std::function<Result<platform::Written>(const std::vector<RenderedEntry>& cgImages,
                                           const std::string& outputPath)>
       writeFolder;
-  // For an output path ending in ".appiconset": the input's icon set, and its badged copy.
+  // For an output path ending in ".appiconset": the input's Xcode icon set, and its badged copy.
   std::function<Result<catalog::AppIconSet>(const std::string& path)> loadSet;
   std::function<Result<platform::Written>(const catalog::AppIconSet& source,
                                           const catalog::DrawPicture& draw,

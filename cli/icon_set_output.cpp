@@ -6,8 +6,8 @@
 
 namespace {
 
-// The ten icon-set entries drawn from the base, packed into an .icns or staged as a folder of
-// PNGs.
+// The ten entries of the size table drawn from the base, packed into an .icns or written as an
+// iconset folder.
 Outcome runIconSet(const Pipeline& pipeline, bool folder) {
   std::optional<platform::Image> base = pipeline.loadBase(*args.input);
   if (!base) return unloadable();

@@ -30,7 +30,7 @@ void icnsCodec(std::span<const uint8_t> data) {
   const std::vector<icns::Chunk>* chunks = &parsed.value();
   for (const icns::StoredPicture& image : icns::storedPictures(*chunks)) {
     if (auto picture = icns::decodeStoredPicture(image))
-      require(picture->width() == image.info->pixels && picture->height() == image.info->pixels);
+      require(picture->width() == image.info->edge && picture->height() == image.info->edge);
   }
   const std::vector<uint8_t> again = icns::write(*chunks);
   const Result<std::vector<icns::Chunk>> reparsed = icns::parse(again);

@@ -12,7 +12,7 @@ namespace fuzzing {
 void icnsCodec(std::span<const uint8_t> data);
 // Loads the bytes as a base image in any format and draws it at a few sizes.
 void imageLoader(std::span<const uint8_t> data);
-// Parses the bytes as an icon set's Contents.json; every file it lists must be a plain name
+// Parses the bytes as an Xcode icon set's Contents.json; every file it lists must be a plain name
 // inside the set, listed once.
 void iconSetContents(std::span<const uint8_t> data);
 // Adds the badge group to the bytes as an icon.json: the result parses, the group comes first,

@@ -216,7 +216,7 @@ bool applyMask(std::span<const uint8_t> mask, int edge, uint8_t* out) {
 
 bool decodeClassic(const TypeInfo& info, std::span<const uint8_t> payload,
                    std::span<const uint8_t> mask, uint8_t* out) {
-  const size_t n = size_t(info.pixels) * info.pixels;
+  const size_t n = size_t(info.edge) * info.edge;
   const size_t bitmapBytes = n / 8;
   const auto bit = [](std::span<const uint8_t> bits, size_t i) {
     return (bits[i / 8] >> (7 - i % 8)) & 1;

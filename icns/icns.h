@@ -52,7 +52,7 @@ enum class Coding {
 
 struct TypeInfo {
   uint32_t type;
-  int pixels;  // edge length
+  int edge;  // in pixels, of the square picture
   Coding coding;
   uint32_t maskType;  // for kRgb, kClassic4 and kClassic8: the chunk holding alpha (0: none)
 };

@@ -61,7 +61,7 @@ std::vector<StoredPicture> storedPictures(std::span<const Chunk> chunks) {
 }
 
 std::optional<platform::RasterImage> decodeStoredPicture(const StoredPicture& image) {
-  const int edge = image.info->pixels;
+  const int edge = image.info->edge;
   const bool argb = image.info->coding == Coding::kArgb && startsWith(image.data, "ARGB", 4);
   if (image.info->coding == Coding::kEncoded || (image.info->coding == Coding::kArgb && !argb)) {
     std::optional<platform::RasterImage> picture;

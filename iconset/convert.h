@@ -4,7 +4,7 @@
 
 #include "platform/os/files.h"
 
-// The icon-set converter this build uses, by absolute path: the system's on macOS, elsewhere the
+// The iconset-folder converter this build uses, by absolute path: the system's on macOS, elsewhere the
 // project's own "iconutil" beside the running executable; empty when that cannot be located.
 std::string converterPath();
 

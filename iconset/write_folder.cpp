@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "icns/icon_set.h"
+#include "icns/size_table.h"
 #include "platform/codecs/codecs.h"
 
 namespace {

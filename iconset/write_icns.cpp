@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "icns/icon_set.h"
+#include "icns/size_table.h"
 #include "iconset/convert.h"
 #include "platform/codecs/codecs.h"
 #include "platform/os/test_seams.h"
@@ -19,7 +19,7 @@ std::optional<IconError> stageAndConvert(const std::vector<RenderedEntry>& cgIma
   Result<std::string> scratchDirectory =
       platform::makeScratchDirectory(platform::absolutePath(target.value()));
   if (!scratchDirectory.ok()) return scratchDirectory.error();
-  // Removed on every way out, also when the icon-set directory cannot be made in it.
+  // Removed on every way out, also when the iconset folder cannot be made in it.
   const platform::RemovalGuard guard(scratchDirectory.value());
   const std::string iconsetDirectory = platform::joinPath(scratchDirectory.value(), "icon.iconset");
   if (auto error = platform::makeDirectory(iconsetDirectory)) return error;

@@ -9,7 +9,7 @@
 // Stages one PNG per entry, named by its size and scale, in an "icon.iconset" directory inside
 // a fresh scratch directory and has the converter build the container at outputPath. Entries
 // sharing one picture (RasterImage copies) share its encoding. The scratch directory is removed on
-// every way out once the icon-set directory exists. A link at outputPath is written through (the
+// every way out once the iconset folder exists. A link at outputPath is written through (the
 // converter is given what it finally names); an item there that is no regular file is refused
 // before anything is written. Nothing on success, else the first error.
 std::optional<IconError> writeIcns(const std::vector<RenderedEntry>& cgImages,

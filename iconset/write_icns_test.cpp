@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "icns/icon_set.h"
+#include "icns/size_table.h"
 #include "iconset/convert.h"
 #include "tests/test_support.h"
 

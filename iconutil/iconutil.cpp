@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "icns/icns.h"
-#include "icns/icon_set.h"
+#include "icns/size_table.h"
 #include "icns/stored_pictures.h"
 #include "platform/codecs/codecs.h"
 #include "platform/os/files.h"
@@ -19,10 +19,10 @@ const char kUsage[] =
 
 platform::Outcome fail(const std::string& message) { return {1, "iconutil: " + message + "\n"}; }
 
-// The icon-set entries in the order Apple's converter writes their chunks.
-std::array<const icns::IconSetEntry*, icns::kIconSet.size()> inChunkOrder() {
-  std::array<const icns::IconSetEntry*, icns::kIconSet.size()> out{};
-  for (const icns::IconSetEntry& entry : icns::kIconSet) out[entry.chunkOrder] = &entry;
+// The size table's entries in the order Apple's converter writes their chunks.
+std::array<const icns::SizeTableEntry*, icns::kSizeTable.size()> inChunkOrder() {
+  std::array<const icns::SizeTableEntry*, icns::kSizeTable.size()> out{};
+  for (const icns::SizeTableEntry& entry : icns::kSizeTable) out[entry.chunkOrder] = &entry;
   return out;
 }
 
@@ -38,7 +38,7 @@ platform::Outcome toIcns(const std::string& inputArg, std::optional<std::string>
   // A set holds one picture under two names (icon_16x16@2x.png and icon_32x32.png, and so on):
   // a file of the same bytes as one already checked is not checked again.
   std::vector<std::pair<size_t, platform::PixelSize>> checked;  // payload index, its size
-  for (const icns::IconSetEntry* entry : inChunkOrder()) {
+  for (const icns::SizeTableEntry* entry : inChunkOrder()) {
     const std::string path = platform::joinPath(input, entry->fileName());
     // Only regular files count; symbolic links are not followed.
     if (platform::itemKind(path, false) != platform::ItemKind::kRegularFile) continue;
@@ -81,10 +81,10 @@ platform::Outcome toIcns(const std::string& inputArg, std::optional<std::string>
   return {0, ""};
 }
 
-// The icon-set name of a stored picture's type.
+// The iconset-folder file name of a stored picture's type.
 std::string nameFor(const icns::TypeInfo& info) {
-  const icns::IconSetEntry* entry = icns::iconSetEntryFor(info.type);
-  return entry ? entry->fileName() : icns::iconsetFileName(info.pixels, 1);
+  const icns::SizeTableEntry* entry = icns::sizeTableEntryFor(info.type);
+  return entry ? entry->fileName() : icns::iconsetFileName(info.edge, 1);
 }
 
 platform::Outcome toIconset(const std::string& input, std::optional<std::string> output) {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "icns/icns.h"
-#include "icns/icon_set.h"
+#include "icns/size_table.h"
 #include "platform/codecs/codecs.h"
 #include "tests/test_support.h"
 
@@ -31,7 +31,7 @@ std::string makeIconset(const TempDir& dir, const std::string& name = "App.icons
   const std::string path = dir / name;
   ::mkdir(path.c_str(), 0755);
   int seed = 0;
-  for (const icns::IconSetEntry& entry : icns::kIconSet)
+  for (const icns::SizeTableEntry& entry : icns::kSizeTable)
     testing_support::writeBytes(path + "/" + entry.fileName(),
                                 pngOf(patterned(entry.size, ++seed)));
   return path;
@@ -64,8 +64,8 @@ TEST(Iconutil, IcnsInAppleOrderWithArgbForSmallOneX) {
     const icns::TypeInfo* info = icns::typeInfo(chunk.type);
     ASSERT_TRUE(info);
     std::string name;
-    for (auto [size, scale, type, order] : icns::kIconSet)
-      if (size == info->pixels &&
+    for (auto [size, scale, type, order] : icns::kSizeTable)
+      if (size == info->edge &&
           (scale == 2) ==
               (chunk.type == icns::fourcc("ic11") || chunk.type == icns::fourcc("ic12") ||
                chunk.type == icns::fourcc("ic13") || chunk.type == icns::fourcc("ic14") ||
@@ -76,7 +76,7 @@ TEST(Iconutil, IcnsInAppleOrderWithArgbForSmallOneX) {
       const auto decoded = platform::decodePng(png);
       std::vector<uint8_t> argb(decoded->rgba().size());
       ASSERT_EQ(std::string(chunk.data.begin(), chunk.data.begin() + 4), "ARGB");
-      ASSERT_TRUE(icns::decodeArgb(chunk.data.subspan(4), info->pixels, argb.data()));
+      ASSERT_TRUE(icns::decodeArgb(chunk.data.subspan(4), info->edge, argb.data()));
       EXPECT_TRUE(std::equal(argb.begin(), argb.end(), decoded->rgba().begin())) << name;
     } else {
       EXPECT_TRUE(std::equal(png.begin(), png.end(), chunk.data.begin(), chunk.data.end())) << name;
@@ -141,7 +141,7 @@ TEST(Iconutil, RefusalsLeaveTheOutputUntouched) {
        "icon_512x512.png: not a valid PNG file"},
       {"no images",
        [](const std::string& s) {
-         for (const icns::IconSetEntry& entry : icns::kIconSet)
+         for (const icns::SizeTableEntry& entry : icns::kSizeTable)
            ::unlink((s + "/" + entry.fileName()).c_str());
          testing_support::writeBytes(s + "/icon_20x20.png", pngOf(patterned(20, 1)));
        },
@@ -149,7 +149,7 @@ TEST(Iconutil, RefusalsLeaveTheOutputUntouched) {
       {"only a symbolic link",
        [](const std::string& s) {
          ::rename((s + "/icon_16x16.png").c_str(), (s + "/../elsewhere.png").c_str());
-         for (const icns::IconSetEntry& entry : icns::kIconSet)
+         for (const icns::SizeTableEntry& entry : icns::kSizeTable)
            ::unlink((s + "/" + entry.fileName()).c_str());
          ::symlink("../elsewhere.png", (s + "/icon_16x16.png").c_str());
        },

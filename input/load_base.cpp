@@ -43,7 +43,7 @@ std::optional<platform::Image> decodeContainer(std::shared_ptr<const ContainerBy
   std::vector<platform::Representation> representations;
   for (const icns::StoredPicture& picture : icns::storedPictures(*chunks))
     representations.push_back(
-        {picture.info->pixels, picture.rank, [source, picture]() -> std::optional<RasterImage> {
+        {picture.info->edge, picture.rank, [source, picture]() -> std::optional<RasterImage> {
            std::optional<RasterImage> decoded = icns::decodeStoredPicture(picture);
            if (source->shrank()) return std::nullopt;
            return decoded;

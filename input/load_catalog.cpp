@@ -14,9 +14,9 @@ std::optional<platform::Image> imageOfAppearance(const catalog::AppIconSet& set,
                                                  const std::string& appearance) {
   std::vector<platform::Representation> representations;
   for (const catalog::SetFile& file : set.files) {
-    if (file.appearance != appearance || !file.pixels || file.pixels->width != file.pixels->height)
+    if (file.appearance != appearance || !file.size || file.size->width != file.size->height)
       continue;
-    const int edge = file.pixels->width;
+    const int edge = file.size->width;
     representations.push_back(
         {edge, kRank, [bytes = file.bytes, edge]() -> std::optional<platform::RasterImage> {
            std::optional<platform::RasterImage> picture = platform::decodePicture(*bytes);

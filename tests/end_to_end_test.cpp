@@ -94,11 +94,11 @@ TEST(EndToEnd, FullRunFromTheSampleIcns) {
   for (size_t i = 0; i < chunks.size(); ++i) {
     EXPECT_EQ(chunks[i].type, icns::fourcc(*reinterpret_cast<const char(*)[5]>(order[i])));
     const icns::TypeInfo* info = icns::typeInfo(chunks[i].type);
-    const auto rendered = renderIcon(*base, info->pixels, "3", colorFromHex("#2563EB"));
+    const auto rendered = renderIcon(*base, info->edge, "3", colorFromHex("#2563EB"));
     ASSERT_TRUE(rendered);
-    std::vector<uint8_t> pixels(size_t(info->pixels) * info->pixels * 4);
+    std::vector<uint8_t> pixels(size_t(info->edge) * info->edge * 4);
     if (info->coding == icns::Coding::kArgb) {
-      ASSERT_TRUE(icns::decodeArgb(chunks[i].data.subspan(4), info->pixels, pixels.data()));
+      ASSERT_TRUE(icns::decodeArgb(chunks[i].data.subspan(4), info->edge, pixels.data()));
     } else {
       EXPECT_EQ(pngDensity(chunks[i].data), 2835u) << order[i];
       const auto png = platform::decodePng(chunks[i].data);

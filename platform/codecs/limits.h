@@ -17,7 +17,7 @@ struct Limits {
   uint64_t maxPixelsPerByte = 4096;
   // Larger input files are refused unread; the largest picture accepted compresses far below.
   uint64_t maxInputBytes = uint64_t(512) << 20;
-  // Larger files in an icon set are refused unread by the converter.
+  // Larger files in an iconset folder are refused unread by the converter.
   uint64_t maxIconsetFileBytes = uint64_t(64) << 20;
   // Real containers hold a few dozen chunks.
   size_t maxContainerChunks = 1024;
@@ -36,8 +36,8 @@ struct Limits {
   // Largest Contents.json of an asset catalog, or icon.json of an Icon Composer bundle, that is
   // read; both tools write a few kilobytes.
   uint64_t maxCatalogContentsBytes = uint64_t(1) << 20;
-  // Most files an icon set may reference, and most folders searched for one in a catalog; real
-  // sets reference a few dozen. The referenced files together are held to maxInputBytes.
+  // Most files an Xcode icon set may reference, and most folders searched for one in a catalog;
+  // real sets reference a few dozen. The referenced files together are held to maxInputBytes.
   size_t maxCatalogFiles = 256;
 };
 

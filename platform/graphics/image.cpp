@@ -24,8 +24,8 @@ class PictureSource {
       slots_.push_back({std::move(r), std::nullopt, false, nullptr});
   }
 
-  Pyramid* pyramidFor(int pixels) {
-    const std::optional<RasterImage> picture = pictureFor(pixels);
+  Pyramid* pyramidFor(int edge) {
+    const std::optional<RasterImage> picture = pictureFor(edge);
     if (!picture) return nullptr;
     for (Slot& slot : slots_)
       if (slot.picture && slot.picture->sharesPixelsWith(*picture)) {
@@ -35,15 +35,15 @@ class PictureSource {
     return nullptr;
   }
 
-  std::optional<RasterImage> pictureFor(int pixels) {
+  std::optional<RasterImage> pictureFor(int edge) {
     for (;;) {
       Slot* chosen = nullptr;
       for (Slot& slot : slots_) {
         if (slot.failed) continue;
-        if (!chosen || slot.stored.edge >= pixels) chosen = &slot;
-        if (slot.stored.edge < pixels) break;
+        if (!chosen || slot.stored.edge >= edge) chosen = &slot;
+        if (slot.stored.edge < edge) break;
       }
-      // Slots run from large to small, so the last one at least `pixels` wide (or the first
+      // Slots run from large to small, so the last one at least `edge` wide (or the first
       // one, the largest) has been chosen; within an edge the best coding comes first.
       if (!chosen) return std::nullopt;
       chosen = firstOfEdge(chosen);
@@ -83,10 +83,10 @@ std::optional<Image> Image::fromRepresentations(std::vector<Representation> repr
   return Image(std::move(source));
 }
 
-std::optional<RasterImage> Image::pictureFor(int pixels) const {
-  return source_->pictureFor(pixels);
+std::optional<RasterImage> Image::pictureFor(int edge) const {
+  return source_->pictureFor(edge);
 }
 
-Pyramid* Image::pyramidFor(int pixels) const { return source_->pyramidFor(pixels); }
+Pyramid* Image::pyramidFor(int edge) const { return source_->pyramidFor(edge); }
 
 }  // namespace platform

@@ -14,7 +14,7 @@ class Pyramid;
 
 // One stored picture of an image, decoded only when a size needs it.
 struct Representation {
-  int edge;  // pixels, of the square picture
+  int edge;  // in pixels, of the square picture
   int rank;  // higher is a better coding of the same edge
   // The picture, which must be edge x edge; nothing when it does not decode.
   std::function<std::optional<RasterImage>()> decode;
@@ -27,16 +27,16 @@ class Image {
   // Nothing when no representation decodes.
   static std::optional<Image> fromRepresentations(std::vector<Representation> representations);
 
-  // The picture to draw at an edge of `pixels`: of the stored pictures that decode, the
+  // The picture to draw at `edge` pixels: of the stored pictures that decode, the
   // smallest at least that large, else the largest; the best ranked of one edge. Each is decoded
   // at most once. Nothing when none decodes.
-  std::optional<RasterImage> pictureFor(int pixels) const;
+  std::optional<RasterImage> pictureFor(int edge) const;
 
  private:
   friend class DrawingContext;
   explicit Image(std::shared_ptr<PictureSource> source) : source_(std::move(source)) {}
-  // The picture pictureFor(pixels) gives, with its cached halvings.
-  Pyramid* pyramidFor(int pixels) const;
+  // The picture pictureFor(edge) gives, with its cached halvings.
+  Pyramid* pyramidFor(int edge) const;
   std::shared_ptr<PictureSource> source_;
 };
 

@@ -1,4 +1,4 @@
-#include "icns/icon_set.h"
+#include "icns/size_table.h"
 
 namespace icns {
 
@@ -7,8 +7,8 @@ std::string iconsetFileName(int size, int scale) {
   return "icon_" + points + "x" + points + (scale == 2 ? "@2x" : "") + ".png";
 }
 
-const IconSetEntry* iconSetEntryFor(uint32_t type) {
-  for (const IconSetEntry& entry : kIconSet)
+const SizeTableEntry* sizeTableEntryFor(uint32_t type) {
+  for (const SizeTableEntry& entry : kSizeTable)
     if (entry.type == type) return &entry;
   return nullptr;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The ten pictures of a macOS icon set: their pixel sizes, densities, file names in an
-// .iconset directory and ICNS chunk types.
+// The size table: the ten pictures of a macOS icon, their pixel sizes, densities, file names in
+// an iconset folder and ICNS chunk types.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -9,10 +9,10 @@
 
 namespace icns {
 
-// The icon-set file name of a picture: "icon_PxP[@2x].png" with P = size / scale.
+// The iconset-folder file name of a picture: "icon_PxP[@2x].png" with P = size / scale.
 std::string iconsetFileName(int size, int scale);
 
-struct IconSetEntry {
+struct SizeTableEntry {
   int size;        // edge in pixels
   int scale;       // 1 or 2; the point size is size / scale
   uint32_t type;   // the chunk type that holds the picture in a container
@@ -21,7 +21,7 @@ struct IconSetEntry {
 };
 
 // In the order the pictures are drawn: by point size, 1x before 2x.
-inline constexpr std::array<IconSetEntry, 10> kIconSet = {{
+inline constexpr std::array<SizeTableEntry, 10> kSizeTable = {{
     {16, 1, fourcc("ic04"), 4},
     {32, 2, fourcc("ic11"), 9},
     {32, 1, fourcc("ic05"), 7},
@@ -35,6 +35,6 @@ inline constexpr std::array<IconSetEntry, 10> kIconSet = {{
 }};
 
 // The entry stored in chunks of this type, or nullptr.
-const IconSetEntry* iconSetEntryFor(uint32_t type);
+const SizeTableEntry* sizeTableEntryFor(uint32_t type);
 
 }  // namespace icns
