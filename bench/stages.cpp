@@ -85,7 +85,10 @@ int main(int argc, char** argv) {
 
   std::optional<platform::Image> base;
   const auto decodeAll = [&] {
-    base = loadBaseImage(input);
+    Result<platform::Image> loaded = loadBaseImage(input);
+    base.reset();
+    if (!loaded) return;
+    base = std::move(*loaded);
     for (const SizeEntry& e : sizes) base->pictureFor(e.size);
   };
   decodeAll();

@@ -7,7 +7,8 @@
 // Every referenced file of the input's set redrawn with the badge, then the set written.
 Outcome runAppIconSet(const Pipeline& pipeline) {
   if (platform::itemKind(*args.input, true) != platform::ItemKind::kDirectory) {
-    if (!pipeline.loadBase(*args.input)) return unloadable();
+    if (Result<platform::Image> base = pipeline.loadBase(*args.input); !base)
+      return unloadable(base.error().description);
     return {5,
             "asset catalog write failed: the input is not an asset catalog: " + *args.input + "\n"};
   }

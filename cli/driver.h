@@ -27,7 +27,7 @@ extern std::vector<RenderedEntry> rendered;
 
 // The pieces the driver calls; main uses the real ones, tests small fakes.
 struct Pipeline {
-  std::function<std::optional<platform::Image>(const std::string& path)> loadBase;
+  std::function<Result<platform::Image>(const std::string& path)> loadBase;
   std::function<std::optional<platform::RasterImage>(const platform::Image& base, int size,
                                                      const std::string& label, const Color& badge)>
       render;

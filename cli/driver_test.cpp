@@ -31,9 +31,9 @@ struct Fakes {
   }
 
   Pipeline pipeline() {
-    return Pipeline{[this](const std::string& path) -> std::optional<Image> {
+    return Pipeline{[this](const std::string& path) -> Result<Image> {
                       calls.push_back("load " + path);
-                      if (!loads) return std::nullopt;
+                      if (!loads) return IconError{};
                       return Image::fromPicture(testing_support::solidPicture(4, 4, 0, 0, 0, 255));
                     },
                     [this](const Image&, int size, const std::string& label,

@@ -49,8 +49,9 @@ Outcome runIco(const Pipeline& pipeline) {
     if (pixels > kMaxRedrawnPixels)
       return unloadable("its entries hold more pixels than a copy redraws");
   } else {
-    base = pipeline.loadBase(*args.input);
-    if (!base) return unloadable();
+    Result<platform::Image> loaded = pipeline.loadBase(*args.input);
+    if (!loaded) return unloadable(loaded.error().description);
+    base = std::move(loaded.value());
     for (const ico::Slot& slot : ico::kApplicationIcon)
       entries.push_back(
           {{slot.edge, {}, "the " + std::to_string(slot.edge) + " px entry"}, slot.encoding});

@@ -5,9 +5,9 @@
 // The badge alone as a layer of the input's bundle.
 Outcome runIconBundle(const Pipeline& pipeline) {
   if (!isIconBundle(*args.input)) {
-    if (platform::itemKind(*args.input, true) != platform::ItemKind::kDirectory &&
-        !pipeline.loadBase(*args.input))
-      return unloadable();
+    if (platform::itemKind(*args.input, true) != platform::ItemKind::kDirectory)
+      if (Result<platform::Image> base = pipeline.loadBase(*args.input); !base)
+        return unloadable(base.error().description);
     return {5, "icon bundle write failed: the input is not an .icon bundle: " + *args.input + "\n"};
   }
   Result<catalog::IconBundle> bundle = pipeline.loadBundle(*args.input);

@@ -9,8 +9,9 @@ namespace {
 // The ten entries of the size table drawn from the base, packed into an .icns or written as an
 // iconset folder.
 Outcome runIconSet(const Pipeline& pipeline, bool folder) {
-  std::optional<platform::Image> base = pipeline.loadBase(*args.input);
-  if (!base) return unloadable();
+  Result<platform::Image> loaded = pipeline.loadBase(*args.input);
+  if (!loaded) return unloadable(loaded.error().description);
+  std::optional<platform::Image> base = std::move(loaded.value());
   platform::seams::pauseAt("loaded");
   badgeColor = colorFromHex(args.color);
   rendered.clear();

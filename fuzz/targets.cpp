@@ -45,7 +45,7 @@ void icnsCodec(std::span<const uint8_t> data) {
 }
 
 void imageLoader(std::span<const uint8_t> data) {
-  std::optional<platform::Image> image = decodeBaseImage(data);
+  Result<platform::Image> image = decodeBaseImage(data);
   if (!image) return;
   // Every stored picture a size would use is decoded; drawing, which is the same code for any
   // picture, is left out for large ones so that the decoders get most of the time.

@@ -12,6 +12,7 @@
 #include "input/load_catalog.h"
 #include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/svg.h"
 #include "platform/os/files.h"
 #include "platform/os/mapped_file.h"
 
@@ -80,53 +81,72 @@ std::optional<platform::Image> decodeSeveral(std::shared_ptr<const ContainerByte
                                       : decodeIco(std::move(source));
 }
 
-std::optional<platform::Image> decodePicture(std::span<const uint8_t> bytes) {
+// A failure with nothing more to say than that the input is not a base.
+const IconError kNotABase{"input", 0, ""};
+
+Result<platform::Image> orNotABase(std::optional<platform::Image> image) {
+  if (!image) return kNotABase;
+  return std::move(*image);
+}
+
+// The document drawn at each edge a size asks for. Its bytes are parsed once, here; the document
+// keeps what it needs of them.
+Result<platform::Image> decodeSvg(std::span<const uint8_t> bytes) {
+  Result<platform::SvgDocument> parsed = platform::SvgDocument::parse(bytes);
+  if (!parsed.ok()) return parsed.error();
+  auto document = std::make_shared<platform::SvgDocument>(std::move(parsed.value()));
+  return platform::Image::fromVector(
+      [document](int edge) -> std::optional<RasterImage> { return document->render(edge); });
+}
+
+Result<platform::Image> decodePicture(std::span<const uint8_t> bytes) {
+  if (platform::looksLikeSvg(bytes)) return decodeSvg(bytes);
   std::optional<platform::RasterImage> picture = platform::decodePicture(bytes);
-  if (!picture) return std::nullopt;
+  if (!picture) return kNotABase;
   return platform::Image::fromPicture(std::move(*picture));
 }
 
-std::optional<platform::Image> loadFile(const std::string& path) {
+Result<platform::Image> loadFile(const std::string& path) {
   if (platform::itemKind(path, true) == platform::ItemKind::kDirectory) {
     Result<catalog::AppIconSet> set = catalog::readAppIconSet(path);
-    if (!set.ok()) return std::nullopt;
-    return imageOfAppearance(set.value(), "");
+    if (!set.ok()) return kNotABase;
+    return orNotABase(imageOfAppearance(set.value(), ""));
   }
   // Large files are mapped, not read: a decoder reads only as far as it must, so a file of no
   // format the loader reads is refused from its first bytes, and a broken one where it breaks.
   Result<platform::MappedFile> file =
       platform::MappedFile::open(path, platform::kLimits.maxInputBytes);
-  if (!file.ok()) return std::nullopt;
+  if (!file.ok()) return kNotABase;
   if (holdsSeveral(file.value().bytes())) {
     auto source = std::make_shared<ContainerBytes>();
     source->file.emplace(std::move(file.value()));
-    return decodeSeveral(std::move(source));
+    return orNotABase(decodeSeveral(std::move(source)));
   }
-  std::optional<platform::Image> image = decodePicture(file.value().bytes());
-  if (file.value().shrank()) return std::nullopt;
+  Result<platform::Image> image = decodePicture(file.value().bytes());
+  if (file.value().shrank()) return kNotABase;
   return image;
 }
 
 }  // namespace
 
 // Memory running out while loading means the input could not be loaded.
-std::optional<platform::Image> loadBaseImage(const std::string& path) {
+Result<platform::Image> loadBaseImage(const std::string& path) {
   try {
     return loadFile(path);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return kNotABase;
   }
 }
 
-std::optional<platform::Image> decodeBaseImage(std::span<const uint8_t> bytes) {
+Result<platform::Image> decodeBaseImage(std::span<const uint8_t> bytes) {
   try {
     if (holdsSeveral(bytes)) {
       auto source = std::make_shared<ContainerBytes>();
       source->copy.assign(bytes.begin(), bytes.end());
-      return decodeSeveral(std::move(source));
+      return orNotABase(decodeSeveral(std::move(source)));
     }
     return decodePicture(bytes);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return kNotABase;
   }
 }

@@ -24,6 +24,9 @@ class PictureSource {
       slots_.push_back({std::move(r), std::nullopt, false, nullptr});
   }
 
+  explicit PictureSource(std::function<std::optional<RasterImage>(int edge)> drawAt)
+      : drawAt_(std::move(drawAt)) {}
+
   Pyramid* pyramidFor(int edge) {
     const std::optional<RasterImage> picture = pictureFor(edge);
     if (!picture) return nullptr;
@@ -36,6 +39,7 @@ class PictureSource {
   }
 
   std::optional<RasterImage> pictureFor(int edge) {
+    if (drawAt_) addDrawnSlot(edge);
     for (;;) {
       Slot* chosen = nullptr;
       for (Slot& slot : slots_) {
@@ -68,7 +72,18 @@ class PictureSource {
       if (!(p - 1)->failed) best = p - 1;
     return best;
   }
+  // A slot for the picture drawn at edge, in its place by edge, unless there is one.
+  void addDrawnSlot(int edge) {
+    auto at = slots_.begin();
+    while (at != slots_.end() && at->stored.edge > edge) ++at;
+    if (at != slots_.end() && at->stored.edge == edge) return;
+    slots_.insert(at, Slot{{edge, 0, [draw = drawAt_, edge] { return draw(edge); }},
+                           std::nullopt,
+                           false,
+                           nullptr});
+  }
   std::vector<Slot> slots_;
+  std::function<std::optional<RasterImage>(int edge)> drawAt_;
 };
 
 Image Image::fromPicture(RasterImage picture) {
@@ -83,9 +98,11 @@ std::optional<Image> Image::fromRepresentations(std::vector<Representation> repr
   return Image(std::move(source));
 }
 
-std::optional<RasterImage> Image::pictureFor(int edge) const {
-  return source_->pictureFor(edge);
+Image Image::fromVector(std::function<std::optional<RasterImage>(int edge)> drawAt) {
+  return Image(std::make_shared<PictureSource>(std::move(drawAt)));
 }
+
+std::optional<RasterImage> Image::pictureFor(int edge) const { return source_->pictureFor(edge); }
 
 Pyramid* Image::pyramidFor(int edge) const { return source_->pyramidFor(edge); }
 

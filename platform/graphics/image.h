@@ -26,6 +26,9 @@ class Image {
   static Image fromPicture(RasterImage picture);
   // Nothing when no representation decodes.
   static std::optional<Image> fromRepresentations(std::vector<Representation> representations);
+  // A picture drawn anew at every edge it is asked for (a vector document): `drawAt` gives the
+  // picture at an edge, which must be edge x edge, or nothing when it cannot be drawn.
+  static Image fromVector(std::function<std::optional<RasterImage>(int edge)> drawAt);
 
   // The picture to draw at `edge` pixels: of the stored pictures that decode, the
   // smallest at least that large, else the largest; the best ranked of one edge. Each is decoded

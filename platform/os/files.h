@@ -28,6 +28,11 @@ class Result {
   T& value() { return std::get<0>(v_); }
   const T& value() const { return std::get<0>(v_); }
   const IconError& error() const { return std::get<1>(v_); }
+  explicit operator bool() const { return ok(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
 
  private:
   std::variant<T, IconError> v_;

@@ -4,6 +4,7 @@
 // (test_seams_env.cpp), so that a test can stop a run at a known point or shorten a time limit.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::seams {
 
@@ -15,5 +16,9 @@ int timeLimitSeconds(std::string_view name, int shipped);
 
 // The converter executable to run: `shipped` in a shipped build; a test build may name another.
 std::string converter(std::string shipped);
+
+// The names a library of this name is looked for by, in order: `shipped` in a shipped build; a
+// test build may name others.
+std::vector<std::string> libraries(std::string_view name, std::vector<std::string> shipped);
 
 }  // namespace platform::seams

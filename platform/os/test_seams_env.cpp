@@ -3,7 +3,8 @@
 //                                       <folder>/reached, then waits until a byte can be read
 //                                       from the FIFO <folder>/resume;
 //   BADGEWRIGHT_LIMIT_<name>=<seconds>  the time limit of that name;
-//   BADGEWRIGHT_CONVERTER=<path>        the converter executable to run.
+//   BADGEWRIGHT_CONVERTER=<path>        the converter executable to run;
+//   BADGEWRIGHT_LIBRARY_<name>=<path>   the one place the library of that name is looked for.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -43,6 +44,12 @@ int timeLimitSeconds(std::string_view name, int shipped) {
 std::string converter(std::string shipped) {
   const char* path = std::getenv("BADGEWRIGHT_CONVERTER");
   return path && *path ? std::string(path) : shipped;
+}
+
+std::vector<std::string> libraries(std::string_view name, std::vector<std::string> shipped) {
+  const std::string variable = "BADGEWRIGHT_LIBRARY_" + std::string(name);
+  if (const char* value = std::getenv(variable.c_str())) return {value};
+  return shipped;
 }
 
 }  // namespace platform::seams

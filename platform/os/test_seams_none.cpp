@@ -8,4 +8,8 @@ int timeLimitSeconds(std::string_view, int shipped) { return shipped; }
 
 std::string converter(std::string shipped) { return shipped; }
 
+std::vector<std::string> libraries(std::string_view, std::vector<std::string> shipped) {
+  return shipped;
+}
+
 }  // namespace platform::seams

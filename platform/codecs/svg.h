@@ -1,0 +1,46 @@
+#pragma once
+// SVG documents: recognised by content, drawn by librsvg, which is loaded only when a document
+// is parsed, so that runs on other formats do not map it and its twenty libraries.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "platform/codecs/raster_image.h"
+#include "platform/os/files.h"
+
+namespace platform {
+
+// Whether bytes hold an XML document whose root element is <svg> (an optional byte-order mark,
+// XML declaration, comments, processing instructions and doctype before it).
+bool looksLikeSvg(std::span<const uint8_t> bytes);
+
+// A rectangle in a document's user units.
+struct SvgBox {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+
+class SvgRenderer;
+
+// A parsed document. References to anything outside its bytes (images, style sheets, other
+// documents, by file or network URL) are not loaded: they draw nothing. Move-only.
+class SvgDocument {
+ public:
+  // Fails when librsvg cannot be loaded or cannot parse the bytes, with the reason.
+  static Result<SvgDocument> parse(std::span<const uint8_t> bytes);
+  SvgDocument(SvgDocument&&) noexcept;
+  SvgDocument& operator=(SvgDocument&&) noexcept;
+  ~SvgDocument();
+
+  // The document's viewBox, else its width and height from 0,0; nothing when it declares neither.
+  std::optional<SvgBox> viewBox() const;
+  // The whole document stretched over an edge x edge square, as every base is, straight alpha.
+  // Nothing when edge is out of 1..kLimits.maxPictureEdge, memory runs out or librsvg fails.
+  std::optional<RasterImage> render(int edge) const;
+
+ private:
+  explicit SvgDocument(std::unique_ptr<SvgRenderer> renderer);
+  std::unique_ptr<SvgRenderer> renderer_;
+};
+
+}  // namespace platform
