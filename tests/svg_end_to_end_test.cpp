@@ -1,0 +1,234 @@
+// SVG documents through the built executable: every size drawn from the vector and compared
+// with librsvg's own command-line renderer, and the documents a base must refuse or must not
+// follow out of.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/codecs/codecs.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::TempDir;
+
+ProcessResult badgewright(const std::string& input, const std::string& output,
+                          const std::string& label = "3", const std::vector<std::string>& env = {},
+                          const std::string& binary = testing_support::badgewrightBinary()) {
+  return testing_support::run(
+      {binary, "--input", input, "--output", output, "--label", label, "--color", "#00FF00"}, env);
+}
+
+platform::RasterImage readPng(const std::string& path) {
+  std::optional<platform::RasterImage> picture =
+      platform::decodePng(testing_support::readBytes(path));
+  EXPECT_TRUE(picture) << path;
+  return picture ? std::move(*picture) : testing_support::solidPicture(1, 1, 0, 0, 0, 0);
+}
+
+// Peak signal to noise of two pictures of one size, premultiplied, alpha counted as a channel.
+double psnr(const platform::RasterImage& a, const platform::RasterImage& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.rgba().size(); i += 4)
+    for (int c = 0; c < 4; ++c) {
+      const auto value = [&](const platform::RasterImage& p) {
+        const uint8_t* px = p.rgba().data() + i;
+        return c == 3 ? px[3] : px[c] * px[3] / 255.0;
+      };
+      const double d = value(a) - value(b);
+      sum += d * d;
+    }
+  const double mse = sum / double(a.rgba().size());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::string base64(const std::vector<uint8_t>& bytes) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const uint32_t n = uint32_t(bytes[i]) << 16 |
+                       (i + 1 < bytes.size() ? uint32_t(bytes[i + 1]) << 8 : 0) |
+                       (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    out += kAlphabet[n >> 18 & 63];
+    out += kAlphabet[n >> 12 & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[n >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+  }
+  return out;
+}
+
+std::string svg(const std::string& attributes, const std::string& body) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " +
+         attributes + ">" + body + "</svg>\n";
+}
+
+// The hand-made documents of the kinds real icons are: shapes with gradients and opacity, a
+// viewBox that starts below zero, a shape that is not square, an <svg> inside another, and a
+// raster picture inside.
+std::vector<std::pair<std::string, std::string>> handMadeDocuments() {
+  const std::string shapes =
+      "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">"
+      "<stop offset=\"0\" stop-color=\"#1E88E5\"/><stop offset=\"1\" stop-color=\"#8E24AA\"/>"
+      "</linearGradient></defs>"
+      "<rect x=\"8\" y=\"8\" width=\"112\" height=\"112\" rx=\"24\" fill=\"url(#g)\"/>"
+      "<circle cx=\"64\" cy=\"60\" r=\"30\" fill=\"#fff\" fill-opacity=\"0.7\"/>"
+      "<path d=\"M30 100 L64 20 L98 100 Z\" fill=\"none\" stroke=\"#FFB300\" stroke-width=\"6\"/>";
+  const std::vector<uint8_t> png = *platform::encodePng(
+      testing_support::makePicture(24, 24,
+                                   [](int x, int y, int, int) -> uint32_t {
+                                     return (x / 6 + y / 6) % 2 ? 0xFF2040E0u : 0x80F0A020u;
+                                   }),
+      24, 24);
+  return {
+      {"shapes.svg", svg("width=\"128\" height=\"128\" viewBox=\"0 0 128 128\"", shapes)},
+      {"offset.svg", svg("viewBox=\"-100 -100 200 200\"",
+                         "<circle r=\"90\" fill=\"#E53935\"/><rect x=\"-100\" y=\"-100\" "
+                         "width=\"60\" height=\"60\" fill=\"#43A047\"/>")},
+      {"wide.svg", svg("width=\"200\" height=\"100\"",
+                       "<rect width=\"200\" height=\"100\" fill=\"#FF9800\"/><circle cx=\"100\" "
+                       "cy=\"50\" r=\"40\" fill=\"#1E88E5\"/>")},
+      {"nested.svg", svg("viewBox=\"0 0 64 64\"",
+                         "<svg x=\"16\" y=\"16\" width=\"32\" height=\"32\" viewBox=\"0 0 10 10\">"
+                         "<circle cx=\"5\" cy=\"5\" r=\"5\" fill=\"#000\"/></svg>")},
+      {"raster.svg", svg("viewBox=\"0 0 48 48\"",
+                         "<image x=\"12\" y=\"12\" width=\"24\" height=\"24\" "
+                         "xlink:href=\"data:image/png;base64," +
+                             base64(png) + "\"/>")},
+  };
+}
+
+// The iconset pictures at 16, 32, 128 and 1024 px.
+const std::pair<const char*, int> kCompared[] = {{"icon_16x16.png", 16},
+                                                 {"icon_16x16@2x.png", 32},
+                                                 {"icon_128x128.png", 128},
+                                                 {"icon_512x512@2x.png", 1024}};
+
+// librsvg's command-line renderer, found on PATH; empty when there is none.
+std::string rsvgConvert() {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "/usr/bin";
+  while (!rest.empty()) {
+    const size_t colon = rest.find(':');
+    const std::string candidate = std::string(rest.substr(0, colon)) + "/rsvg-convert";
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
+  }
+  return "";
+}
+
+// Our pictures of a document without a badge, each within 40 dB of rsvg-convert's at its size.
+void expectAsRsvgConvertDraws(const std::string& document, TempDir& dir) {
+  const ProcessResult result = badgewright(document, dir / "out.iconset", "");
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const auto& [name, edge] : kCompared) {
+    const std::string reference = dir / ("ref" + std::to_string(edge) + ".png");
+    const ProcessResult converted =
+        testing_support::run({rsvgConvert(), "-w", std::to_string(edge), "-h", std::to_string(edge),
+                              "-o", reference, document});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    EXPECT_GE(psnr(readPng(dir / ("out.iconset/" + std::string(name))), readPng(reference)), 40)
+        << document << " at " << edge << " px";
+  }
+}
+
+TEST(SvgInput, EverySizeIsDrawnFromTheVectorAsLibrsvgDrawsIt) {
+  if (rsvgConvert().empty()) GTEST_SKIP() << "no rsvg-convert (Debian's librsvg2-bin)";
+  for (const auto& [name, text] : handMadeDocuments()) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    testing_support::writeText(dir / name, text);
+    expectAsRsvgConvertDraws(dir / name, dir);
+  }
+}
+
+TEST(SvgInput, RealIconsAreDrawnAsLibrsvgDrawsThem) {
+  if (rsvgConvert().empty()) GTEST_SKIP() << "no rsvg-convert (Debian's librsvg2-bin)";
+  const std::string folder = testing_support::sourceDir() + "/../shared/real-icons";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no real icons at " << folder;
+  int files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (e.path().extension() != ".svg") continue;
+    ++files;
+    SCOPED_TRACE(e.path().string());
+    TempDir dir;
+    expectAsRsvgConvertDraws(e.path(), dir);
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(SvgInput, AnSvgBaseServesEveryOutputWithTheBadge) {
+  TempDir dir;
+  testing_support::writeText(dir / "app.svg", handMadeDocuments()[0].second);
+  for (const char* output : {"app.icns", "app.ico", "app.iconset"}) {
+    const ProcessResult result = badgewright(dir / "app.svg", dir / output);
+    EXPECT_EQ(result.status, 0) << output << ": " << result.err;
+  }
+  // The badge is drawn over the vector's own 1024 px picture.
+  const platform::RasterImage large = readPng(dir / "app.iconset/icon_512x512@2x.png");
+  const testing_support::Rgba disc = testing_support::pixelAt(large, 722, 532);
+  EXPECT_EQ(disc.g, 255);
+  EXPECT_EQ(disc.r, 0);
+}
+
+TEST(SvgInput, NothingOutsideTheFileIsRead) {
+  TempDir dir;
+  // A picture beside the document, named every way a reference can name it.
+  testing_support::writeBytes(
+      dir / "beside.png",
+      *platform::encodePng(testing_support::solidPicture(8, 8, 255, 0, 0, 255), 8, 8));
+  const std::string file = "file://" + dir / "beside.png";
+  testing_support::writeText(
+      dir / "refs.svg",
+      svg("viewBox=\"0 0 40 10\"",
+          "<image width=\"10\" height=\"10\" xlink:href=\"beside.png\"/>"
+          "<image x=\"10\" width=\"10\" height=\"10\" href=\"" +
+              dir / "beside.png" +
+              "\"/>"
+              "<image x=\"20\" width=\"10\" height=\"10\" href=\"" +
+              file +
+              "\"/>"
+              "<image x=\"30\" width=\"10\" height=\"10\" href=\"http://127.0.0.1:9/x.png\"/>"));
+  // An external entity, which the XML parser must not resolve.
+  testing_support::writeText(dir / "entity.svg",
+                             "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY x SYSTEM \"" + file +
+                                 "\">]>" + svg("viewBox=\"0 0 10 10\"", "<text>&x;</text>"));
+  const ProcessResult refs = badgewright(dir / "refs.svg", dir / "refs.iconset", "");
+  ASSERT_EQ(refs.status, 0) << refs.err;
+  const platform::RasterImage picture = readPng(dir / "refs.iconset/icon_512x512@2x.png");
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(testing_support::pixelAt(picture, i * 256 + 128, 128).a, 0) << "reference " << i;
+  EXPECT_NE(badgewright(dir / "entity.svg", dir / "entity.icns").status, 0);
+}
+
+TEST(SvgInput, BrokenOrUnreadableDocumentsAreRefusedWithTheReason) {
+  TempDir dir;
+  testing_support::writeText(dir / "cut.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect");
+  testing_support::writeText(dir / "huge.svg",
+                             svg("width=\"100000000\" height=\"100000000\"",
+                                 "<circle cx=\"50000000\" cy=\"50000000\" r=\"50000000\"/>"));
+  const ProcessResult cut = badgewright(dir / "cut.svg", dir / "out.icns");
+  EXPECT_EQ(cut.status, 3);
+  EXPECT_EQ(
+      cut.err.rfind("could not load input: " + dir / "cut.svg" + ": librsvg cannot read it", 0), 0u)
+      << cut.err;
+  EXPECT_FALSE(testing_support::exists(dir / "out.icns"));
+  // A declared size is only a shape: the pictures are drawn at the sizes wanted.
+  const ProcessResult huge = badgewright(dir / "huge.svg", dir / "huge.icns");
+  EXPECT_EQ(huge.status, 0) << huge.err;
+  EXPECT_LT(huge.peakKilobytes, 64 * 1024);
+  // Without librsvg, an SVG is refused and says what is missing.
+  const ProcessResult missing = badgewright(dir / "huge.svg", dir / "out.icns", "3",
+                                            {"BADGEWRIGHT_LIBRARY_SVG=" + dir / "no-librsvg.so"},
+                                            testing_support::seamedBadgewrightBinary());
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_EQ(missing.err, "could not load input: " + dir / "huge.svg" +
+                             ": SVG needs librsvg (librsvg-2.so.2, Debian's librsvg2-2), which is "
+                             "not installed\n");
+}
+
+}  // namespace
