@@ -38,6 +38,7 @@ constexpr OutputFormat kOutputFormats[] = {
     {".icon", OutputKind::kIconBundle, runIconBundle},
     {".iconset", OutputKind::kIconsetFolder, runIconsetFolder},
     {".ico", OutputKind::kIco, runIco},
+    {".svg", OutputKind::kSvg, runSvg},
     {"", OutputKind::kIcns, runIcns},
 };
 

@@ -16,6 +16,8 @@ Outcome runAppIconSet(const Pipeline& pipeline);
 Outcome runIconBundle(const Pipeline& pipeline);
 // A Windows icon.
 Outcome runIco(const Pipeline& pipeline);
+// An SVG document with the badge as vector elements.
+Outcome runSvg(const Pipeline& pipeline);
 
 // The outcome of an input that cannot be loaded, with the reason when one is given.
 Outcome unloadable(const std::string& why = "");

@@ -15,6 +15,7 @@
 #include "platform/codecs/svg.h"
 #include "platform/os/files.h"
 #include "platform/os/mapped_file.h"
+#include "svg/badge_edit.h"
 
 namespace {
 
@@ -90,9 +91,13 @@ Result<platform::Image> orNotABase(std::optional<platform::Image> image) {
 }
 
 // The document drawn at each edge a size asks for. Its bytes are parsed once, here; the document
-// keeps what it needs of them.
+// keeps what it needs of them. A document we badged is drawn without our badge, which each output
+// gets anew.
 Result<platform::Image> decodeSvg(std::span<const uint8_t> bytes) {
-  Result<platform::SvgDocument> parsed = platform::SvgDocument::parse(bytes);
+  const std::string text =
+      svg::withoutBadge({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  Result<platform::SvgDocument> parsed = platform::SvgDocument::parse(
+      {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   if (!parsed.ok()) return parsed.error();
   auto document = std::make_shared<platform::SvgDocument>(std::move(parsed.value()));
   return platform::Image::fromVector(

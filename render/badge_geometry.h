@@ -10,3 +10,6 @@ struct BadgeGeometry {
   double ringWidth;
 };
 BadgeGeometry badgeGeometry(int size);
+// The same for a drawing `edge` units wide that any size may show (a vector badge): the ring is
+// 0.018 of the edge, with no least width, as units are not pixels.
+BadgeGeometry badgeGeometryOfEdge(double edge);

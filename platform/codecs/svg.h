@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "platform/codecs/raster_image.h"
 #include "platform/os/files.h"
@@ -14,6 +15,14 @@ namespace platform {
 // Whether bytes hold an XML document whose root element is <svg> (an optional byte-order mark,
 // XML declaration, comments, processing instructions and doctype before it).
 bool looksLikeSvg(std::span<const uint8_t> bytes);
+
+// Appends v as an SVG number with at most `decimals` places, trailing zeros dropped, after a
+// space unless text is empty or ends in a command letter or a space.
+void appendSvgNumber(std::string& text, double v, int decimals);
+
+// The decimal places that keep a number of a drawing `edge` units wide to about a hundred
+// thousandth of the edge.
+int svgDecimalsFor(double edge);
 
 // A rectangle in a document's user units.
 struct SvgBox {

@@ -27,6 +27,10 @@ class DrawingContext {
   Color fill_{0, 0, 0, 1};
 };
 
+// The text as drawText(text, rect) sets it on a canvas `edge` high, as vector shapes in
+// coordinates that run down from the canvas's top, numbers with `decimals` places.
+TextShapes textShapes(const StyledText& text, Rect rect, double edge, int decimals);
+
 // A rectangle holding every pixel drawText(text, rect) changes on a canvas of canvasSize pixels;
 // empty when it changes none.
 Rect textInkBounds(const StyledText& text, Rect rect, int canvasSize);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/codecs/limits.h"
+#include "platform/codecs/svg.h"
 #include "platform/graphics/resample.h"
 #include "platform/graphics/text.h"
 #include "platform/os/handle.h"
@@ -273,6 +274,87 @@ int drawLine(CanvasPixels px, const TextLine& line, double startX, double baseli
         FT_Outline_Render(Fonts::instance().library(), &outline, &params);
       });
   return drawn;
+}
+
+namespace {
+
+// SVG path data built from FreeType's outline walk, in font units mapped to the canvas turned
+// y down.
+struct PathWriter {
+  std::string* path;
+  double ox, oy, scale, height;
+  int decimals;
+  bool open = false;
+
+  void number(double v) { appendSvgNumber(*path, v, decimals); }
+  void point(const FT_Vector* v) {
+    number(ox + double(v->x) * scale);
+    number(height - (oy + double(v->y) * scale));
+  }
+  void command(char c) { *path += c; }
+};
+
+int moveTo(const FT_Vector* to, void* user) {
+  auto* w = static_cast<PathWriter*>(user);
+  if (w->open) w->command('Z');
+  w->command('M');
+  w->point(to);
+  w->open = true;
+  return 0;
+}
+int lineTo(const FT_Vector* to, void* user) {
+  auto* w = static_cast<PathWriter*>(user);
+  w->command('L');
+  w->point(to);
+  return 0;
+}
+int conicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+  auto* w = static_cast<PathWriter*>(user);
+  w->command('Q');
+  w->point(control);
+  w->point(to);
+  return 0;
+}
+int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto* w = static_cast<PathWriter*>(user);
+  w->command('C');
+  w->point(c1);
+  w->point(c2);
+  w->point(to);
+  return 0;
+}
+
+}  // namespace
+
+TextShapes lineShapes(const TextLine& line, double startX, double baseline, double height,
+                      int decimals) {
+  TextShapes shapes;
+  const int canvasSize = static_cast<int>(std::ceil(std::min(height, 1e6)));
+  static const FT_Outline_Funcs kWalk{moveTo, lineTo, conicTo, cubicTo, 0, 0};
+  for (const PlacedGlyph& glyph : line.glyphs) {
+    if (!glyph.visible) continue;
+    const double ox = startX + glyph.x, oy = baseline + glyph.y;
+    if (glyph.face->colour()) {
+      if (std::optional<ColourGlyph> c =
+              colourGlyph(*glyph.face, glyph.glyph, ox, oy, line.pointSize, canvasSize)) {
+        if (c->picture) {
+          Rect down = c->rect;
+          down.y = height - (c->rect.y + c->rect.height);
+          shapes.pictures.push_back({std::move(*c->picture), down});
+        }
+        continue;
+      }
+    }
+    const FT_Face face = glyph.face->ft();
+    if (FT_Load_Glyph(face, glyph.glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
+      continue;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
+    PathWriter writer{&shapes.path, ox,      oy, line.pointSize / glyph.face->unitsPerEm(),
+                      height,       decimals};
+    FT_Outline_Decompose(&face->glyph->outline, &kWalk, &writer);
+    if (writer.open) writer.command('Z');
+  }
+  return shapes;
 }
 
 Rect inkBounds(const TextLine& line, double startX, double baseline, int canvasSize) {

@@ -5,6 +5,7 @@
 
 #include "platform/graphics/canvas_pixels.h"
 #include "platform/graphics/fonts.h"
+#include "platform/graphics/text.h"
 
 namespace platform {
 
@@ -28,6 +29,12 @@ TextLine layoutLine(const std::string& text, double pointSize);
 // on the baseline, in canvas coordinates (y up). Returns how many glyphs it filled or drew as
 // colour pictures: a glyph whose box misses the canvas is neither rasterised nor decoded.
 int drawLine(CanvasPixels px, const TextLine& line, double startX, double baseline, Pixel4 color);
+
+// The line's glyphs as vector shapes, placed as drawLine places them but in coordinates that run
+// down from the top of a canvas `height` high: SVG path data of the outline glyphs (nonzero
+// winding, numbers with `decimals` places) and each colour glyph's picture with its rectangle.
+TextShapes lineShapes(const TextLine& line, double startX, double baseline, double height,
+                      int decimals);
 
 // A rectangle holding every pixel drawLine changes on a canvas of canvasSize pixels; empty when
 // it changes none.

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "platform/codecs/svg.h"
@@ -42,6 +46,25 @@ bool looksLikeSvg(std::span<const uint8_t> bytes) {
     text.remove_prefix(colon + 1);
   return text.starts_with("svg") && text.size() > 3 &&
          (isSpace(text[3]) || text[3] == '>' || text[3] == '/');
+}
+
+void appendSvgNumber(std::string& text, double v, int decimals) {
+  char digits[64];
+  int n = std::snprintf(digits, sizeof digits, "%.*f", decimals, v);
+  if (n < 0 || n >= int(sizeof digits)) n = std::snprintf(digits, sizeof digits, "0");
+  if (std::memchr(digits, '.', size_t(n))) {
+    while (digits[n - 1] == '0') --n;
+    if (digits[n - 1] == '.') --n;
+  }
+  if (n == 2 && digits[0] == '-' && digits[1] == '0') digits[0] = '0', n = 1;
+  if (!text.empty() && text.back() != ' ' && !std::isalpha(static_cast<unsigned char>(text.back())))
+    text += ' ';
+  text.append(digits, size_t(n));
+}
+
+int svgDecimalsFor(double edge) {
+  if (!(edge > 0) || !std::isfinite(edge)) return 3;
+  return std::clamp(5 - static_cast<int>(std::ceil(std::log10(edge))), 1, 8);
 }
 
 }  // namespace platform

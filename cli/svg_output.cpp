@@ -1,0 +1,53 @@
+#include <cmath>
+
+#include "cli/outputs.h"
+#include "platform/codecs/svg.h"
+#include "platform/os/mapped_file.h"
+#include "platform/os/test_seams.h"
+#include "render/badge_vector.h"
+#include "svg/badge_edit.h"
+
+// A copy of the input SVG with the badge as vector elements at the end of its root element: our
+// earlier badge replaced, removed for an empty label, every other byte kept.
+Outcome runSvg(const Pipeline&) {
+  Result<platform::MappedFile> file =
+      platform::MappedFile::open(*args.input, platform::kLimits.maxInputBytes);
+  if (!file.ok()) return unloadable();
+  const std::span<const uint8_t> bytes = file.value().bytes();
+  if (!platform::looksLikeSvg(bytes))
+    return unloadable("an .svg output is drawn from an SVG input, and this is not one");
+  const std::string document =
+      svg::withoutBadge({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  if (file.value().shrank()) return unloadable();
+  // Read as the renderers will read it, for its viewBox and to refuse what they cannot show.
+  Result<platform::SvgDocument> parsed = platform::SvgDocument::parse(
+      {reinterpret_cast<const uint8_t*>(document.data()), document.size()});
+  if (!parsed.ok()) return unloadable(parsed.error().description);
+  const std::optional<platform::SvgBox> box = parsed.value().viewBox();
+  if (!box || !(box->width > 0) || !(box->height > 0) || !std::isfinite(box->width) ||
+      !std::isfinite(box->height))
+    return unloadable("it declares no viewBox, width or height to place the badge in");
+  platform::seams::pauseAt("loaded");
+  badgeColor = colorFromHex(args.color);
+  // The largest centred square, which a viewer shows whole in a square icon.
+  const double edge = std::min(box->width, box->height);
+  const double x = box->x + (box->width - edge) / 2, y = box->y + (box->height - edge) / 2;
+  std::string badged = document;
+  if (!args.label.empty()) {
+    const std::optional<std::string> element =
+        badgeSvgElement(x, y, edge, args.label, badgeColor, svg::kBadgeId);
+    if (!element) return {4, "could not render: the badge\n"};
+    Result<std::string> edited = svg::withBadge(document, *element);
+    if (!edited.ok()) return unloadable(edited.error().description);
+    badged = std::move(edited.value());
+  }
+  const Outcome outcome =
+      written(platform::replaceFile(
+                  *args.output, {reinterpret_cast<const uint8_t*>(badged.data()), badged.size()}),
+              "svg");
+  if (outcome.status == 0 && box->width != box->height && !args.label.empty())
+    return {0,
+            "svg written: its viewBox is not square, so the badge sits in the bottom-right corner "
+            "of the largest centred square\n"};
+  return outcome;
+}

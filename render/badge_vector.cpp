@@ -1,0 +1,92 @@
+#include "render/badge_vector.h"
+
+#include <cmath>
+
+#include "platform/codecs/svg.h"
+#include "platform/graphics/drawing.h"
+#include "render/badge_geometry.h"
+#include "render/badge_text.h"
+
+using namespace platform;
+
+namespace {
+
+std::string base64(std::span<const uint8_t> bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t left = bytes.size() - i;
+    const uint32_t n = uint32_t(bytes[i]) << 16 | (left > 1 ? uint32_t(bytes[i + 1]) << 8 : 0) |
+                       (left > 2 ? uint32_t(bytes[i + 2]) : 0);
+    out += kAlphabet[n >> 18 & 63];
+    out += kAlphabet[n >> 12 & 63];
+    out += left > 1 ? kAlphabet[n >> 6 & 63] : '=';
+    out += left > 2 ? kAlphabet[n & 63] : '=';
+  }
+  return out;
+}
+
+// A colour as fill="#RRGGBB", with its opacity where it is not opaque.
+std::string fill(const Color& c) {
+  const auto channel = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", channel(c.red), channel(c.green),
+                channel(c.blue));
+  std::string text = std::string("fill=\"") + hex + "\"";
+  if (c.alpha < 1) {
+    text += " fill-opacity=\"";
+    appendSvgNumber(text, std::clamp(c.alpha, 0.0, 1.0), 4);
+    text += "\"";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> badgeSvgElement(double x, double y, double edge, std::string_view label,
+                                           const Color& badge, std::string_view id) {
+  if (label.empty()) return std::nullopt;
+  const int decimals = svgDecimalsFor(edge);
+  const auto number = [decimals](double v) {
+    std::string text;
+    appendSvgNumber(text, v, decimals);
+    return text;
+  };
+  // Laid out as renderIcon lays it out, in a square `edge` high with y up, then turned y down.
+  const BadgeGeometry at = badgeGeometryOfEdge(edge);
+  const BadgeText shown = badgeText(label);
+  const StyledText text{shown.text, heavySystemFont(at.disc.width * shown.fontFactor),
+                        Color{1, 1, 1, 1}};
+  const Size extent = measureText(text);
+  const double cx = midX(at.disc), cy = midY(at.disc);
+  const TextShapes shapes = textShapes(
+      text, Rect{cx - extent.width * 0.5, cy - extent.height * 0.5, extent.width, extent.height},
+      edge, decimals);
+
+  std::string out =
+      "<g xmlns=\"http://www.w3.org/2000/svg\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" id=\"" +
+      std::string(id) + "\"";
+  if (x != 0 || y != 0) out += " transform=\"translate(" + number(x) + " " + number(y) + ")\"";
+  out += ">";
+  const auto circle = [&](const Rect& r, const Color& c) {
+    out += "<circle cx=\"" + number(midX(r)) + "\" cy=\"" + number(edge - midY(r)) + "\" r=\"" +
+           number(r.width / 2) + "\" " + fill(c) + "/>";
+  };
+  circle(at.ring, Color{1, 1, 1, 1});
+  circle(at.disc, badge);
+  if (!shapes.path.empty()) out += "<path d=\"" + shapes.path + "\" " + fill(text.color) + "/>";
+  for (const GlyphPicture& glyph : shapes.pictures) {
+    const std::optional<std::vector<uint8_t>> png =
+        encodePng(glyph.picture, glyph.picture.width(), glyph.picture.height());
+    if (!png) return std::nullopt;
+    out += "<image x=\"" + number(glyph.rect.x) + "\" y=\"" + number(glyph.rect.y) + "\" width=\"" +
+           number(glyph.rect.width) + "\" height=\"" + number(glyph.rect.height) +
+           "\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," + base64(*png) +
+           "\"/>";
+  }
+  out += "</g>";
+  return out;
+}
