@@ -89,9 +89,23 @@ std::string withoutBadge(std::string_view document) {
 
 Result<std::string> withBadge(std::string_view document, std::string_view element) {
   const std::string without = withoutBadge(document);
-  // The root's end tag is the last end tag: after it only comments, processing instructions and
-  // white space may follow.
-  size_t end = without.rfind("</");
+  // The root's end tag is the last markup but for comments, processing instructions and white
+  // space after it.
+  std::string_view rest = without;
+  for (;;) {
+    while (!rest.empty() && std::string_view(" \t\r\n").find(rest.back()) != std::string_view::npos)
+      rest.remove_suffix(1);
+    size_t open = std::string_view::npos;
+    if (rest.ends_with("-->"))
+      open = rest.rfind("<!--", rest.size() - 3);
+    else if (rest.ends_with("?>"))
+      open = rest.rfind("<?", rest.size() - 2);
+    else
+      break;
+    if (open == std::string_view::npos) break;
+    rest = rest.substr(0, open);
+  }
+  const size_t end = rest.ends_with('>') ? rest.rfind("</") : std::string_view::npos;
   if (end == std::string::npos)
     return IconError{"svg", 1, "its root element has no end tag to put the badge before"};
   size_t name = end + 2;

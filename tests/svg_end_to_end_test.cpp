@@ -231,4 +231,134 @@ TEST(SvgInput, BrokenOrUnreadableDocumentsAreRefusedWithTheReason) {
                              "not installed\n");
 }
 
+std::string readText(const std::string& path) {
+  const std::vector<uint8_t> bytes = testing_support::readBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(SvgOutput, TheBadgeGoesInAsVectorsAndEveryOtherByteIsKept) {
+  TempDir dir;
+  const std::string original = handMadeDocuments()[0].second;
+  testing_support::writeText(dir / "app.svg", original);
+  ASSERT_EQ(badgewright(dir / "app.svg", dir / "app.svg").status, 0);
+  const std::string badged = readText(dir / "app.svg");
+  const size_t end = original.rfind("</svg>");
+  ASSERT_EQ(badged.substr(0, end), original.substr(0, end));
+  ASSERT_TRUE(badged.ends_with(original.substr(end)));
+  const std::string group = badged.substr(end, badged.size() - original.size());
+  EXPECT_TRUE(group.starts_with("<g ")) << group;
+  EXPECT_NE(group.find("id=\"badgewright-badge\""), std::string::npos);
+  EXPECT_EQ(group.find("<text"), std::string::npos) << "the label needs no font";
+  EXPECT_NE(group.find("<path d=\"M"), std::string::npos);
+  // Again, with another label: our group is replaced; an empty label takes it out.
+  ASSERT_EQ(badgewright(dir / "app.svg", dir / "again.svg", "12").status, 0);
+  ASSERT_EQ(badgewright(dir / "again.svg", dir / "again.svg").status, 0);
+  EXPECT_EQ(readText(dir / "again.svg"), badged);
+  ASSERT_EQ(badgewright(dir / "again.svg", dir / "plain.svg", "").status, 0);
+  EXPECT_EQ(readText(dir / "plain.svg"), original);
+  // An emoji has no outline: it goes in as a picture.
+  ASSERT_EQ(badgewright(dir / "plain.svg", dir / "emoji.svg", "\xF0\x9F\x98\x80").status, 0);
+  EXPECT_NE(readText(dir / "emoji.svg").find("xlink:href=\"data:image/png;base64,"),
+            std::string::npos);
+}
+
+TEST(SvgOutput, OnlyAnSvgIsBadgedIntoAnSvgAndANonSquareOneSaysWhereTheBadgeWent) {
+  TempDir dir;
+  testing_support::writeText(dir / "wide.svg", handMadeDocuments()[2].second);
+  const ProcessResult wide = badgewright(dir / "wide.svg", dir / "out.svg");
+  EXPECT_EQ(wide.status, 0);
+  EXPECT_EQ(wide.err,
+            "svg written: its viewBox is not square, so the badge sits in the bottom-right corner "
+            "of the largest centred square\n");
+  // 200 x 100: the square from x 50 to 150.
+  EXPECT_NE(readText(dir / "out.svg").find("transform=\"translate(50 0)\""), std::string::npos);
+  const std::string png = testing_support::sourceDir() + "/samples/App.png";
+  const ProcessResult fromPng = badgewright(png, dir / "png.svg");
+  EXPECT_EQ(fromPng.status, 3);
+  EXPECT_EQ(fromPng.err, "could not load input: " + png +
+                             ": an .svg output is drawn from an SVG input, and this is not one\n");
+  EXPECT_FALSE(testing_support::exists(dir / "png.svg"));
+  testing_support::writeText(dir / "empty.svg",
+                             "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                             "viewBox=\"0 0 10 10\"/>");
+  const ProcessResult empty = badgewright(dir / "empty.svg", dir / "empty-out.svg");
+  EXPECT_EQ(empty.status, 3);
+  EXPECT_NE(empty.err.find("its root element has no end tag"), std::string::npos) << empty.err;
+}
+
+// Renders a document at edge x edge with CairoSVG, a renderer that shares no code with librsvg.
+bool cairoSvg(const std::string& document, int edge, const std::string& png) {
+  const std::string script =
+      "import sys, cairosvg\ncairosvg.svg2png(url=sys.argv[1], "
+      "write_to=sys.argv[2], output_width=int(sys.argv[3]), "
+      "output_height=int(sys.argv[3]))\n";
+  return testing_support::run({PYTHON3, "-c", script, document, png, std::to_string(edge)})
+             .status == 0;
+}
+
+bool haveCairoSvg() { return testing_support::run({PYTHON3, "-c", "import cairosvg"}).status == 0; }
+
+// The pixels inside the badge's ring at an edge of `edge` pixels, as renderIcon places it.
+double psnrInsideRing(const platform::RasterImage& a, const platform::RasterImage& b) {
+  const double s = a.width(), d = s * 0.55, m = s * 0.02;
+  const double cx = s - m - d / 2, cy = cx, r = d / 2 + std::max(s * 0.018, 1.5);
+  std::vector<uint8_t> pa, pb;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r) {
+        const size_t i = (size_t(y) * a.width() + x) * 4;
+        pa.insert(pa.end(), a.rgba().begin() + i, a.rgba().begin() + i + 4);
+        pb.insert(pb.end(), b.rgba().begin() + i, b.rgba().begin() + i + 4);
+      }
+  const int n = int(pa.size() / 4);
+  platform::PixelBuffer ba = platform::allocatePixels(n, 1), bb = platform::allocatePixels(n, 1);
+  std::copy(pa.begin(), pa.end(), ba.get());
+  std::copy(pb.begin(), pb.end(), bb.get());
+  return psnr(platform::RasterImage(n, 1, std::move(ba)),
+              platform::RasterImage(n, 1, std::move(bb)));
+}
+
+// The SVG output of a document drawn by two renderers shows the badge as the .icns entry of the
+// same size shows it, from 128 px up (below, the raster ring keeps a width of at least 1.5 px,
+// which no fixed vector width can).
+void expectBadgeAsInTheIcns(const std::string& document, TempDir& dir) {
+  ASSERT_EQ(badgewright(document, dir / "raster.iconset").status, 0);
+  const ProcessResult vector = badgewright(document, dir / "vector.svg");
+  ASSERT_EQ(vector.status, 0) << vector.err;
+  for (const auto& [name, edge] :
+       {std::pair{"icon_128x128.png", 128}, std::pair{"icon_256x256.png", 256},
+        std::pair{"icon_512x512@2x.png", 1024}}) {
+    const platform::RasterImage raster = readPng(dir / ("raster.iconset/" + std::string(name)));
+    const std::string byRsvg = dir / ("rsvg" + std::to_string(edge) + ".png");
+    ASSERT_EQ(testing_support::run({rsvgConvert(), "-w", std::to_string(edge), "-h",
+                                    std::to_string(edge), "-o", byRsvg, dir / "vector.svg"})
+                  .status,
+              0);
+    EXPECT_GE(psnrInsideRing(readPng(byRsvg), raster), 35) << "rsvg-convert at " << edge;
+    const std::string byCairo = dir / ("cairo" + std::to_string(edge) + ".png");
+    ASSERT_TRUE(cairoSvg(dir / "vector.svg", edge, byCairo));
+    EXPECT_GE(psnrInsideRing(readPng(byCairo), raster), 35) << "CairoSVG at " << edge;
+  }
+}
+
+TEST(SvgOutput, TwoRenderersShowTheBadgeAsTheIcnsShowsIt) {
+  if (rsvgConvert().empty()) GTEST_SKIP() << "no rsvg-convert (Debian's librsvg2-bin)";
+  if (!haveCairoSvg()) GTEST_SKIP() << "no CairoSVG (Debian's python3-cairosvg)";
+  for (const auto& [name, text] : handMadeDocuments()) {
+    if (name == "wide.svg") continue;
+    SCOPED_TRACE(name);
+    TempDir dir;
+    testing_support::writeText(dir / name, text);
+    expectBadgeAsInTheIcns(dir / name, dir);
+  }
+  const std::string folder = testing_support::sourceDir() + "/../shared/real-icons";
+  if (!std::filesystem::is_directory(folder)) return;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (e.path().extension() != ".svg") continue;
+    SCOPED_TRACE(e.path().string());
+    TempDir dir;
+    expectBadgeAsInTheIcns(e.path(), dir);
+  }
+}
+
 }  // namespace
