@@ -158,6 +158,18 @@ ICON_JSON = [
 ]
 
 
+SVGS = [
+    b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="-10 -10 20 20"><circle r="9" fill="red"/>'
+    b'</svg>',
+    b'<?xml version="1.0"?>\n<!-- c --><svg xmlns="http://www.w3.org/2000/svg" width="30" '
+    b'height="10"><g><rect width="30" height="10" fill="#0a0" opacity=".5"/></g></svg>\n',
+    b'<svg:svg xmlns:svg="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><svg:svg width="4" '
+    b'height="4" viewBox="0 0 1 1"><svg:path d="M0 0L1 1Z" stroke="blue"/></svg:svg></svg:svg>',
+    b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><g id="badgewright-badge">'
+    b'<circle r="1"/></g></svg>',
+]
+
+
 def main():
     out = sys.argv[1]
     groups = {
@@ -165,6 +177,7 @@ def main():
         "image_loader": {**picture_seeds(), **icns_seeds()},
         "icon_set_contents": {f"contents{i}": c for i, c in enumerate(CONTENTS)},
         "icon_json": {f"icon{i}": c for i, c in enumerate(ICON_JSON)},
+        "svg_edit": {f"svg{i}": c for i, c in enumerate(SVGS)},
         "color_parser": {f"color{i}": c.encode() for i, c in enumerate(COLORS)},
         "option_parser": {f"args{i}": a for i, a in enumerate(OPTIONS)},
     }
@@ -179,6 +192,10 @@ def main():
                                               bitmap_format="bmp")
     groups["image_loader"]["App.ico"] = open(os.path.join(here, "..", "samples", "App.ico"),
                                              "rb").read()
+    for i, document in enumerate(SVGS):
+        groups["image_loader"][f"svg{i}"] = document
+    app_svg = open(os.path.join(here, "..", "samples", "App.svg"), "rb").read()
+    groups["image_loader"]["App.svg"] = groups["svg_edit"]["App.svg"] = app_svg
     bundle = os.path.join(here, "..", "samples", "App.icon", "icon.json")
     groups["icon_json"]["App.icon.json"] = open(bundle, "rb").read()
     for name, files in groups.items():

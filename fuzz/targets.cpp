@@ -13,6 +13,7 @@
 #include "input/load_base.h"
 #include "render/color.h"
 #include "render/render_icon.h"
+#include "svg/badge_edit.h"
 
 namespace fuzzing {
 namespace {
@@ -85,6 +86,19 @@ void iconJson(std::span<const uint8_t> data) {
   const nlohmann::json parsed = nlohmann::json::parse(once.value().text, nullptr, false);
   require(parsed.is_object() && parsed["groups"].is_array() && !parsed["groups"].empty());
   require(parsed["groups"][0]["name"] == std::string(catalog::kBadgeGroupName));
+}
+
+void svgEdit(std::span<const uint8_t> data) {
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  const std::string group =
+      "<g xmlns=\"http://www.w3.org/2000/svg\" id=\"" + std::string(svg::kBadgeId) + "\"/>";
+  const Result<std::string> once = svg::withBadge(text, group);
+  if (!once.ok()) return;
+  require(svg::withoutBadge(once.value()) == svg::withoutBadge(text));
+  const std::optional<svg::Span> found = svg::findBadge(once.value());
+  require(found && once.value().substr(found->begin, found->end - found->begin) == group);
+  const Result<std::string> twice = svg::withBadge(once.value(), group);
+  require(twice.ok() && twice.value() == once.value());
 }
 
 void colorParser(std::span<const uint8_t> data) {

@@ -18,6 +18,10 @@ void iconSetContents(std::span<const uint8_t> data);
 // Adds the badge group to the bytes as an icon.json: the result parses, the group comes first,
 // and taking it out again, or adding it again, gives what the first edit implies.
 void iconJson(std::span<const uint8_t> data);
+// Puts a badge group into the bytes as an SVG document's text: where that works, taking it out
+// again gives the text without any earlier group, putting it in again changes nothing, and the
+// group is found where it was put.
+void svgEdit(std::span<const uint8_t> data);
 // Parses the bytes as a colour text; the components must come out in [0, 1].
 void colorParser(std::span<const uint8_t> data);
 // Splits the bytes at NUL into an argument list and parses it.

@@ -16,6 +16,7 @@ TEST(FuzzRegressions, KeptFindingsRunCleanly) {
                  {"image_loader", fuzzing::imageLoader},
                  {"icon_set_contents", fuzzing::iconSetContents},
                  {"icon_json", fuzzing::iconJson},
+                 {"svg_edit", fuzzing::svgEdit},
                  {"color_parser", fuzzing::colorParser},
                  {"option_parser", fuzzing::optionParser}};
   size_t ran = 0;
