@@ -19,7 +19,7 @@ man -l "$root/fs/usr/share/man/man1/badgewright.1.gz" 2>/dev/null | grep -q "bad
   fail "the badgewright man page does not render"
 
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for pkg in fonts-noto-cjk fonts-noto-color-emoji; do
+for pkg in fonts-noto-cjk fonts-noto-color-emoji librsvg2-2; do
   grep -q "$pkg" <<<"$recommends" || fail "Recommends lacks $pkg: $recommends"
 done
 grep -q "License: OFL-1.1" "$root/fs/usr/share/doc/badgewright/copyright" ||
@@ -43,4 +43,9 @@ TMPDIR="$root/tmp" "$root/fs/usr/bin/badgewright" --input "$src/samples/App.icns
 [ -z "$(ls -A "$root/tmp")" ] || fail "scratch left in TMPDIR"
 "$root/fs/usr/bin/iconutil" -c iconset -o "$root/Badged.iconset" "$root/Badged.icns"
 [ "$(ls "$root/Badged.iconset" | wc -l)" -eq 10 ] || fail "the badged .icns does not hold ten pictures"
+# An SVG, through the librsvg the package recommends.
+cp "$src/samples/App.svg" "$root/App.svg"
+"$root/fs/usr/bin/badgewright" --input "$root/App.svg" --output "$root/App.svg" --label 3 ||
+  fail "installed badgewright could not badge an SVG"
+grep -q 'id="badgewright-badge"' "$root/App.svg" || fail "the badged SVG has no badge group"
 echo "package test: $(basename "$deb") installs and runs"

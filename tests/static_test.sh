@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The statically linked tools: each must need no shared library but the C library (and HarfBuzz
 # with what it brings, of which Debian ships no archive), must still find the converter beside
-# itself, and must write the same bytes as the shared build.
+# itself, must write the same bytes as the shared build, and must say that it reads no SVG.
 # Usage: tests/static_test.sh STATIC_BUILD_DIR SHARED_BUILD_DIR
 set -euo pipefail
 static=$(realpath "$1")
@@ -29,4 +29,10 @@ for input in App.png App.icns; do
     --color "#DC2626" || fail "the shared build failed on $input"
   cmp -s "$work/static.icns" "$work/shared.icns" || fail "the builds differ on $input"
 done
+# It cannot load librsvg, and says so for an SVG.
+status=0
+"$work/bin/badgewright" --input "$src/samples/App.svg" --output "$work/svg.icns" --label 1 \
+  2>"$work/svg.err" || status=$?
+[ "$status" = 3 ] || fail "an SVG gave status $status, not 3"
+grep -q "reads no SVG" "$work/svg.err" || fail "an SVG was refused without the reason: $(cat "$work/svg.err")"
 echo "static test: passed"
