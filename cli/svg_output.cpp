@@ -16,6 +16,8 @@ Outcome runSvg(const Pipeline&) {
   const std::span<const uint8_t> bytes = file.value().bytes();
   if (!platform::looksLikeSvg(bytes))
     return unloadable("an .svg output is drawn from an SVG input, and this is not one");
+  if (std::optional<IconError> error = platform::svgSizeError(bytes.size()))
+    return unloadable(error->description);
   const std::string document =
       svg::withoutBadge({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   if (file.value().shrank()) return unloadable();

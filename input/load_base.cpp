@@ -94,10 +94,11 @@ Result<platform::Image> orNotABase(std::optional<platform::Image> image) {
 // keeps what it needs of them. A document we badged is drawn without our badge, which each output
 // gets anew.
 Result<platform::Image> decodeSvg(std::span<const uint8_t> bytes) {
+  if (std::optional<IconError> error = platform::svgSizeError(bytes.size())) return *error;
   const std::string text =
       svg::withoutBadge({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-  Result<platform::SvgDocument> parsed = platform::SvgDocument::parse(
-      {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  Result<platform::SvgDocument> parsed =
+      platform::SvgDocument::parse({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   if (!parsed.ok()) return parsed.error();
   auto document = std::make_shared<platform::SvgDocument>(std::move(parsed.value()));
   return platform::Image::fromVector(

@@ -217,6 +217,15 @@ TEST(SvgInput, BrokenOrUnreadableDocumentsAreRefusedWithTheReason) {
       cut.err.rfind("could not load input: " + dir / "cut.svg" + ": librsvg cannot read it", 0), 0u)
       << cut.err;
   EXPECT_FALSE(testing_support::exists(dir / "out.icns"));
+  // Over the size limit: refused before librsvg sees it.
+  std::string large = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\"><!--";
+  large.resize(33 << 20, ' ');
+  testing_support::writeText(dir / "large.svg", large + "--></svg>");
+  const ProcessResult tooLarge = badgewright(dir / "large.svg", dir / "out.icns");
+  EXPECT_EQ(tooLarge.status, 3);
+  EXPECT_EQ(tooLarge.err, "could not load input: " + dir / "large.svg" +
+                              ": larger than the 32 MiB an SVG may be\n");
+  EXPECT_LT(tooLarge.peakKilobytes, 64 * 1024);
   // A declared size is only a shape: the pictures are drawn at the sizes wanted.
   const ProcessResult huge = badgewright(dir / "huge.svg", dir / "huge.icns");
   EXPECT_EQ(huge.status, 0) << huge.err;

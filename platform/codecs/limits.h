@@ -36,6 +36,9 @@ struct Limits {
   // Largest Contents.json of an asset catalog, or icon.json of an Icon Composer bundle, that is
   // read; both tools write a few kilobytes.
   uint64_t maxCatalogContentsBytes = uint64_t(1) << 20;
+  // Largest SVG document parsed: app icons are a few kilobytes to a few megabytes (one wrapping a
+  // large raster); librsvg holds the whole tree, several times the text.
+  uint64_t maxSvgBytes = uint64_t(32) << 20;
   // Most files an Xcode icon set may reference, and most folders searched for one in a catalog;
   // real sets reference a few dozen. The referenced files together are held to maxInputBytes.
   size_t maxCatalogFiles = 256;

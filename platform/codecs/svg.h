@@ -24,6 +24,10 @@ void appendSvgNumber(std::string& text, double v, int decimals);
 // thousandth of the edge.
 int svgDecimalsFor(double edge);
 
+// Why a document of this many bytes is not parsed (over kLimits.maxSvgBytes); nothing when it
+// may be. Callers that copy or scan the text ask before they do.
+std::optional<IconError> svgSizeError(uint64_t bytes);
+
 // A rectangle in a document's user units.
 struct SvgBox {
   double x = 0, y = 0, width = 0, height = 0;

@@ -166,6 +166,7 @@ class SvgRenderer {
 };
 
 Result<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes) {
+  if (std::optional<IconError> error = svgSizeError(bytes.size())) return *error;
   const Result<Rsvg>& library = rsvg();
   if (!library.ok()) return library.error();
   GError* error = nullptr;

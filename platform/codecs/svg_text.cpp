@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/codecs/limits.h"
 #include "platform/codecs/svg.h"
 
 namespace platform {
@@ -65,6 +66,13 @@ void appendSvgNumber(std::string& text, double v, int decimals) {
 int svgDecimalsFor(double edge) {
   if (!(edge > 0) || !std::isfinite(edge)) return 3;
   return std::clamp(5 - static_cast<int>(std::ceil(std::log10(edge))), 1, 8);
+}
+
+std::optional<IconError> svgSizeError(uint64_t bytes) {
+  if (bytes <= kLimits.maxSvgBytes) return std::nullopt;
+  return IconError{
+      "svg", 4,
+      "larger than the " + std::to_string(kLimits.maxSvgBytes >> 20) + " MiB an SVG may be"};
 }
 
 }  // namespace platform
