@@ -39,6 +39,7 @@ constexpr OutputFormat kOutputFormats[] = {
     {".iconset", OutputKind::kIconsetFolder, runIconsetFolder},
     {".ico", OutputKind::kIco, runIco},
     {".svg", OutputKind::kSvg, runSvg},
+    {".png", OutputKind::kPicture, runPicture},
     {"", OutputKind::kIcns, runIcns},
 };
 

@@ -172,7 +172,12 @@ TEST(Driver, TheOutputPathChoosesTheWriter) {
                {"x/AppIcon.AppIconSet/", OutputKind::kAppIconSet},
                {"App.icon", OutputKind::kIconBundle},
                {"App.ICON/", OutputKind::kIconBundle},
-               {"App.icons", OutputKind::kIcns}};
+               {"App.icons", OutputKind::kIcns},
+               {"icon.ICO", OutputKind::kIco},
+               {"App.svg", OutputKind::kSvg},
+               {"App.svgz", OutputKind::kIcns},
+               {"128x128@2x.png", OutputKind::kPicture},
+               {"App.png.icns", OutputKind::kIcns}};
   for (const auto& k : kinds) EXPECT_EQ(outputKindFor(k.path), k.kind) << k.path;
 
   args = Args("in.icns", "out/App.iconset/", "3");

@@ -18,6 +18,8 @@ Outcome runIconBundle(const Pipeline& pipeline);
 Outcome runIco(const Pipeline& pipeline);
 // An SVG document with the badge as vector elements.
 Outcome runSvg(const Pipeline& pipeline);
+// One PNG picture.
+Outcome runPicture(const Pipeline& pipeline);
 
 // The outcome of an input that cannot be loaded, with the reason when one is given.
 Outcome unloadable(const std::string& why = "");

@@ -38,6 +38,8 @@ class PictureSource {
     return nullptr;
   }
 
+  bool vector() const { return static_cast<bool>(drawAt_); }
+
   std::optional<RasterImage> pictureFor(int edge) {
     if (drawAt_) addDrawnSlot(edge);
     for (;;) {
@@ -103,6 +105,13 @@ Image Image::fromVector(std::function<std::optional<RasterImage>(int edge)> draw
 }
 
 std::optional<RasterImage> Image::pictureFor(int edge) const { return source_->pictureFor(edge); }
+
+std::optional<int> Image::largestEdge() const {
+  if (source_->vector()) return std::nullopt;
+  const std::optional<RasterImage> largest = source_->pictureFor(kLimits.maxPictureEdge);
+  if (!largest) return std::nullopt;
+  return largest->width();
+}
 
 Pyramid* Image::pyramidFor(int edge) const { return source_->pyramidFor(edge); }
 

@@ -1,0 +1,50 @@
+#include "cli/draw.h"
+#include "cli/outputs.h"
+#include "platform/codecs/codecs.h"
+#include "platform/os/mapped_file.h"
+#include "platform/os/test_seams.h"
+
+namespace {
+
+// The edge a picture is drawn at from a base that has no single picture of its own: an SVG's.
+constexpr int kVectorEdge = 1024;
+
+}  // namespace
+
+// One PNG: a picture input redrawn at its own size from itself (opaque when it has no alpha); any
+// other input drawn at the edge of its largest stored picture, or an SVG at 1024 px.
+Outcome runPicture(const Pipeline& pipeline) {
+  Result<platform::MappedFile> file =
+      platform::MappedFile::open(*args.input, platform::kLimits.maxInputBytes);
+  std::optional<platform::RasterImage> own;
+  bool opaque = false;
+  if (file.ok() &&
+      platform::sniffFormat(file.value().bytes()) != platform::PictureFormat::kUnknown) {
+    own = platform::decodePicture(file.value().bytes());
+    if (!own || file.value().shrank()) return unloadable();
+    if (own->width() != own->height())
+      return unloadable("a picture is redrawn at its own size, and this one is not square");
+    opaque = !platform::hasAlphaChannel(file.value().bytes(), *own);
+  }
+  std::optional<platform::Image> base;
+  Slot slot{0, {}, "the picture"};
+  if (own) {
+    slot.edge = own->width();
+    slot.own = [&own] { return std::move(own); };
+  } else {
+    Result<platform::Image> loaded = pipeline.loadBase(*args.input);
+    if (!loaded) return unloadable(loaded.error().description);
+    base = std::move(*loaded);
+    slot.edge = base->largestEdge().value_or(kVectorEdge);
+  }
+  platform::seams::pauseAt("loaded");
+  badgeColor = colorFromHex(args.color);
+  Result<platform::RasterImage> image = drawSlot(pipeline, slot, base ? &*base : nullptr);
+  if (!image.ok()) return notDrawn(image.error(), "png");
+  base.reset();
+  const std::optional<std::vector<uint8_t>> png =
+      opaque ? platform::encodePngOpaque(image.value(), slot.edge, slot.edge)
+             : platform::encodePng(image.value(), slot.edge, slot.edge);
+  if (!png) return {5, "png write failed: could not encode the picture\n"};
+  return written(platform::replaceFile(*args.output, *png), "png");
+}
