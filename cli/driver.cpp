@@ -39,7 +39,8 @@ constexpr OutputFormat kOutputFormats[] = {
     {".iconset", OutputKind::kIconsetFolder, runIconsetFolder},
     {".ico", OutputKind::kIco, runIco},
     {".svg", OutputKind::kSvg, runSvg},
-    {".png", OutputKind::kPicture, runPicture},
+    {".png", OutputKind::kPng, runPng},
+    {".webp", OutputKind::kWebp, runWebp},
     {"", OutputKind::kIcns, runIcns},
 };
 

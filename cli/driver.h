@@ -57,7 +57,7 @@ Pipeline realPipeline();
 using platform::Outcome;
 
 // What the output path asks for, by its ending (ASCII case ignored, trailing slashes too).
-enum class OutputKind { kIcns, kIconsetFolder, kAppIconSet, kIconBundle, kIco, kSvg, kPicture };
+enum class OutputKind { kIcns, kIconsetFolder, kAppIconSet, kIconBundle, kIco, kSvg, kPng, kWebp };
 OutputKind outputKindFor(const std::string& outputPath);
 
 // Runs the whole job on the parsed arguments in the global `args`, holding the locks that make

@@ -176,7 +176,8 @@ TEST(Driver, TheOutputPathChoosesTheWriter) {
                {"icon.ICO", OutputKind::kIco},
                {"App.svg", OutputKind::kSvg},
                {"App.svgz", OutputKind::kIcns},
-               {"128x128@2x.png", OutputKind::kPicture},
+               {"128x128@2x.png", OutputKind::kPng},
+               {"ic_launcher.WEBP", OutputKind::kWebp},
                {"App.png.icns", OutputKind::kIcns}};
   for (const auto& k : kinds) EXPECT_EQ(outputKindFor(k.path), k.kind) << k.path;
 

@@ -18,8 +18,9 @@ Outcome runIconBundle(const Pipeline& pipeline);
 Outcome runIco(const Pipeline& pipeline);
 // An SVG document with the badge as vector elements.
 Outcome runSvg(const Pipeline& pipeline);
-// One PNG picture.
-Outcome runPicture(const Pipeline& pipeline);
+// One picture, as PNG or as WebP.
+Outcome runPng(const Pipeline& pipeline);
+Outcome runWebp(const Pipeline& pipeline);
 
 // The outcome of an input that cannot be loaded, with the reason when one is given.
 Outcome unloadable(const std::string& why = "");

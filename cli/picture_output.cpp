@@ -9,15 +9,15 @@ namespace {
 // The edge a picture is drawn at from a base that has no single picture of its own: an SVG's.
 constexpr int kVectorEdge = 1024;
 
-}  // namespace
-
-// One PNG: a picture input redrawn at its own size from itself (opaque when it has no alpha); any
-// other input drawn at the edge of its largest stored picture, or an SVG at 1024 px.
-Outcome runPicture(const Pipeline& pipeline) {
+// One picture: a picture input redrawn at its own size from itself (opaque when it has no alpha);
+// any other input drawn at the edge of its largest stored picture, or an SVG at 1024 px.
+Outcome runPicture(const Pipeline& pipeline, bool webp) {
   Result<platform::MappedFile> file =
       platform::MappedFile::open(*args.input, platform::kLimits.maxInputBytes);
   std::optional<platform::RasterImage> own;
   bool opaque = false;
+  // A WebP stays as lossless or lossy as it was; anything else becomes lossless WebP.
+  platform::WebpKind kind;
   if (file.ok() &&
       platform::sniffFormat(file.value().bytes()) != platform::PictureFormat::kUnknown) {
     own = platform::decodePicture(file.value().bytes());
@@ -25,6 +25,8 @@ Outcome runPicture(const Pipeline& pipeline) {
     if (own->width() != own->height())
       return unloadable("a picture is redrawn at its own size, and this one is not square");
     opaque = !platform::hasAlphaChannel(file.value().bytes(), *own);
+    kind = platform::webpKind(file.value().bytes()).value_or(platform::WebpKind{});
+    kind.alpha = !opaque;
   }
   std::optional<platform::Image> base;
   Slot slot{0, {}, "the picture"};
@@ -42,9 +44,16 @@ Outcome runPicture(const Pipeline& pipeline) {
   Result<platform::RasterImage> image = drawSlot(pipeline, slot, base ? &*base : nullptr);
   if (!image.ok()) return notDrawn(image.error(), "png");
   base.reset();
-  const std::optional<std::vector<uint8_t>> png =
-      opaque ? platform::encodePngOpaque(image.value(), slot.edge, slot.edge)
-             : platform::encodePng(image.value(), slot.edge, slot.edge);
-  if (!png) return {5, "png write failed: could not encode the picture\n"};
-  return written(platform::replaceFile(*args.output, *png), "png");
+  const std::string what = webp ? "webp" : "png";
+  const std::optional<std::vector<uint8_t>> bytes =
+      webp     ? platform::encodeWebp(image.value(), kind)
+      : opaque ? platform::encodePngOpaque(image.value(), slot.edge, slot.edge)
+               : platform::encodePng(image.value(), slot.edge, slot.edge);
+  if (!bytes) return {5, what + " write failed: could not encode the picture\n"};
+  return written(platform::replaceFile(*args.output, *bytes), what);
 }
+
+}  // namespace
+
+Outcome runPng(const Pipeline& pipeline) { return runPicture(pipeline, false); }
+Outcome runWebp(const Pipeline& pipeline) { return runPicture(pipeline, true); }

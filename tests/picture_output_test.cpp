@@ -48,6 +48,50 @@ TEST(PictureOutput, EachInputGivesOnePngAtItsOwnSizeInItsOwnAlpha) {
   }
 }
 
+// How a WebP file codes its picture, from its chunks: "VP8 " lossy, "VP8L" lossless, and an
+// extended file with an ALPH chunk lossy with alpha.
+std::string webpCoding(const std::vector<uint8_t>& file) {
+  if (file.size() < 40) return "short";
+  const std::string first(file.begin() + 12, file.begin() + 16);
+  if (first != "VP8X") return first;
+  const std::string rest(file.begin() + 16, file.end());
+  return rest.find("ALPH") != std::string::npos ? "VP8+ALPH" : "VP8X";
+}
+
+TEST(PictureOutput, AWebpStaysAsLosslessOrLossyAndAsOpaqueAsItWas) {
+  TempDir dir;
+  const platform::RasterImage opaque = testing_support::solidPicture(48, 48, 90, 90, 90, 255);
+  const platform::RasterImage clear = testing_support::solidPicture(48, 48, 90, 90, 90, 100);
+  const struct {
+    const char* name;
+    platform::RasterImage picture;
+    platform::WebpKind kind;
+    const char* coding;
+  } cases[] = {{"lossy.webp", opaque, {false, false}, "VP8 "},
+               {"lossless.webp", opaque, {true, false}, "VP8L"},
+               {"lossless-alpha.webp", clear, {true, true}, "VP8L"},
+               {"lossy-alpha.webp", clear, {false, true}, "VP8+ALPH"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> input = *platform::encodeWebp(c.picture, c.kind);
+    ASSERT_EQ(webpCoding(input), c.coding);
+    testing_support::writeBytes(dir / c.name, input);
+    const ProcessResult result = testing_support::run({testing_support::badgewrightBinary(),
+                                                       "--input", dir / c.name, "--output",
+                                                       dir / "out.webp", "--label", "3", "--color",
+                                                       "#00FF00"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<uint8_t> output = testing_support::readBytes(dir / "out.webp");
+    EXPECT_EQ(webpCoding(output), c.coding);
+    const std::optional<platform::RasterImage> picture = platform::decodeWebp(output);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 48);
+    const testing_support::Rgba disc = testing_support::pixelAt(*picture, 34, 25);
+    EXPECT_GT(disc.g, 230);
+    EXPECT_LT(disc.r, 30);
+  }
+}
+
 TEST(PictureOutput, APictureThatIsNotSquareIsRefused) {
   TempDir dir;
   testing_support::writeBytes(

@@ -48,6 +48,21 @@ std::optional<std::vector<uint8_t>> encodePng(const RasterImage& image, double n
 std::optional<std::vector<uint8_t>> encodePngOpaque(const RasterImage& image, double nominalWidth,
                                                     double nominalHeight);
 
+// How a WebP file codes its picture: lossless or lossy, with an alpha channel or without.
+struct WebpKind {
+  bool lossless = true;
+  bool alpha = true;
+};
+// Nothing when the bytes are no WebP.
+std::optional<WebpKind> webpKind(std::span<const uint8_t> bytes);
+
+// The quality lossy WebP is written at: high enough that a redrawn icon loses nothing visible.
+inline constexpr float kWebpQuality = 90;
+
+// WebP bytes of the image in that kind (without alpha, the image's alpha is dropped). Nothing
+// when it cannot be encoded.
+std::optional<std::vector<uint8_t>> encodeWebp(const RasterImage& image, WebpKind kind);
+
 // Whether a picture file carries transparency. A PNG by what it declares: a colour type with
 // alpha or a tRNS chunk before its pixel data, used or not. A JPEG never. Any other format by
 // what decodePicture gives: some pixel with alpha below 255, so alpha a file declares but no
