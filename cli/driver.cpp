@@ -25,29 +25,45 @@ const char kUsage[] =
     "usage: badgewright --input <base.icns> --output <out.icns> --label <text> --color "
     "<#RRGGBB>\n";
 
-// The output formats, by the output path's ending (ASCII case and trailing slashes ignored);
-// the last line takes every other path. A format is a run of its own (cli/outputs.h) and a line
-// here.
+// The output formats, by the output path's ending (ASCII case and trailing slashes ignored) and,
+// for a path of no other ending, by the input: a plain folder (one of no format of its own) is
+// badged into a folder, anything else into an .icns. A format is a run of its own
+// (cli/outputs.h) and a line here.
+enum class Takes { kAnyInput, kPlainFolder };
 struct OutputFormat {
   std::string_view suffix;
+  Takes takes;
   OutputKind kind;
   Outcome (*run)(const Pipeline& pipeline);
 };
 constexpr OutputFormat kOutputFormats[] = {
-    {".appiconset", OutputKind::kAppIconSet, runAppIconSet},
-    {".icon", OutputKind::kIconBundle, runIconBundle},
-    {".iconset", OutputKind::kIconsetFolder, runIconsetFolder},
-    {".ico", OutputKind::kIco, runIco},
-    {".svg", OutputKind::kSvg, runSvg},
-    {".png", OutputKind::kPng, runPng},
-    {".webp", OutputKind::kWebp, runWebp},
-    {"", OutputKind::kIcns, runIcns},
+    {".appiconset", Takes::kAnyInput, OutputKind::kAppIconSet, runAppIconSet},
+    {".icon", Takes::kAnyInput, OutputKind::kIconBundle, runIconBundle},
+    {".iconset", Takes::kAnyInput, OutputKind::kIconsetFolder, runIconsetFolder},
+    {".ico", Takes::kAnyInput, OutputKind::kIco, runIco},
+    {".svg", Takes::kAnyInput, OutputKind::kSvg, runSvg},
+    {".png", Takes::kAnyInput, OutputKind::kPng, runPng},
+    {".webp", Takes::kAnyInput, OutputKind::kWebp, runWebp},
+    {".icns", Takes::kAnyInput, OutputKind::kIcns, runIcns},
+    {"", Takes::kPlainFolder, OutputKind::kFolder, runFolder},
+    {"", Takes::kAnyInput, OutputKind::kIcns, runIcns},
 };
 
-const OutputFormat& outputFormatFor(const std::string& outputPath) {
+// A folder that is none of the folder formats an input may be.
+bool isPlainFolder(const std::string& path) {
+  if (platform::itemKind(path, true) != platform::ItemKind::kDirectory) return false;
+  const std::string name = platform::withoutTrailingSlashes(path);
+  for (std::string_view suffix : {".appiconset", ".xcassets", ".icon", ".iconset"})
+    if (platform::hasSuffixIgnoringCase(name, suffix)) return false;
+  return true;
+}
+
+const OutputFormat& outputFormatFor(const std::string& outputPath, bool plainFolderInput) {
   const std::string path = platform::withoutTrailingSlashes(outputPath);
   for (const OutputFormat& format : kOutputFormats)
-    if (platform::hasSuffixIgnoringCase(path, format.suffix)) return format;
+    if (platform::hasSuffixIgnoringCase(path, format.suffix) &&
+        (format.takes == Takes::kAnyInput || plainFolderInput))
+      return format;
   return kOutputFormats[std::size(kOutputFormats) - 1];
 }
 
@@ -74,7 +90,9 @@ platform::FolderLocks lockTargets() {
 
 }  // namespace
 
-OutputKind outputKindFor(const std::string& outputPath) { return outputFormatFor(outputPath).kind; }
+OutputKind outputKindFor(const std::string& outputPath, bool plainFolderInput) {
+  return outputFormatFor(outputPath, plainFolderInput).kind;
+}
 
 Args args;
 Color badgeColor;
@@ -96,9 +114,15 @@ Pipeline realPipeline() {
 Outcome runDriver(const Pipeline& pipeline) {
   if (!args.input || !args.output) return {2, kUsage};
   const platform::FolderLocks locks = lockTargets();
-  const OutputFormat& format = outputFormatFor(*args.output);
+  const bool plainFolder = isPlainFolder(*args.input);
+  const OutputFormat& format = outputFormatFor(*args.output, plainFolder);
   if (format.kind != OutputKind::kIconBundle && isIconBundle(*args.input))
     return unloadable("an .icon bundle is badged only into an .icon output");
+  // A folder's icons keep their own formats: it is badged into a folder, or (as before folders
+  // were) into an .icns or icon set from the one Xcode icon set it holds.
+  if (plainFolder && (format.kind == OutputKind::kIco || format.kind == OutputKind::kSvg ||
+                      format.kind == OutputKind::kPng || format.kind == OutputKind::kWebp))
+    return unloadable("a folder is badged into a folder, not into a single file");
   return format.run(pipeline);
 }
 

@@ -18,6 +18,8 @@ Outcome runIconBundle(const Pipeline& pipeline);
 Outcome runIco(const Pipeline& pipeline);
 // An SVG document with the badge as vector elements.
 Outcome runSvg(const Pipeline& pipeline);
+// A folder with every icon in it badged in its own format.
+Outcome runFolder(const Pipeline& pipeline);
 // One picture, as PNG or as WebP.
 Outcome runPng(const Pipeline& pipeline);
 Outcome runWebp(const Pipeline& pipeline);

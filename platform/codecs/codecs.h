@@ -32,6 +32,10 @@ struct PixelSize {
   bool operator==(const PixelSize&) const = default;
 };
 
+// The pixel size a PNG or WebP file declares in its header, read without decoding anything;
+// nothing for another format or a header that does not parse.
+std::optional<PixelSize> declaredSize(std::span<const uint8_t> bytes);
+
 // The pixel size of a PNG file once all of it has been checked to decode; the pixels are not
 // kept. Nothing when it does not decode.
 std::optional<PixelSize> checkPng(std::span<const uint8_t> bytes);

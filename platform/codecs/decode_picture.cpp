@@ -1,7 +1,10 @@
 // Format sniffing and the decoder chosen by it.
+#include <webp/decode.h>
+
 #include <cstring>
 
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/png_chunks.h"
 #include "platform/codecs/signatures.h"
 
 namespace platform {
@@ -50,6 +53,28 @@ std::optional<RasterImage> decodePicture(std::span<const uint8_t> bytes) {
       break;
   }
   return std::nullopt;
+}
+
+std::optional<PixelSize> declaredSize(std::span<const uint8_t> bytes) {
+  switch (sniffFormat(bytes)) {
+    case PictureFormat::kPng: {
+      const std::optional<PngChunk> header = pngChunkAt(bytes, kPngFirstChunk);
+      if (!header || !header->is("IHDR") || !header->dataFits || header->length < 8)
+        return std::nullopt;
+      const uint32_t w = loadBe32(header->data().data()), h = loadBe32(header->data().data() + 4);
+      if (w < 1 || h < 1 || w > uint32_t(kLimits.maxPictureEdge) ||
+          h > uint32_t(kLimits.maxPictureEdge))
+        return std::nullopt;
+      return PixelSize{int(w), int(h)};
+    }
+    case PictureFormat::kWebp: {
+      int w = 0, h = 0;
+      if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h)) return std::nullopt;
+      return PixelSize{w, h};
+    }
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace platform

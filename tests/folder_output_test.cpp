@@ -1,0 +1,153 @@
+// Icon folders (Tauri, Electron, Linux hicolor) badged in one run: every icon in its own format
+// and size, every other item as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "ico/ico.h"
+#include "platform/codecs/codecs.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+std::string sample(const char* name) { return testing_support::sourceDir() + "/samples/" + name; }
+
+ProcessResult badgewright(const std::string& input, const std::string& output,
+                          const std::string& label = "3") {
+  TempDir tmp;
+  const ProcessResult result =
+      testing_support::run({testing_support::badgewrightBinary(), "--input", input, "--output",
+                            output, "--label", label, "--color", "#00FF00"},
+                           {"TMPDIR=" + tmp.path()});
+  EXPECT_TRUE(testing_support::listDirectory(tmp.path()).empty()) << "scratch left behind";
+  return result;
+}
+
+void put(const std::string& path, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  testing_support::writeBytes(path, bytes);
+}
+
+std::vector<uint8_t> png(int w, int h) {
+  return *platform::encodePng(testing_support::solidPicture(w, h, 40, 60, 200, 255), w, h);
+}
+
+// A folder shaped as `tauri icon` and electron-builder leave them, and a hicolor tree: icons of
+// every format we write, and what is no icon (a banner, a DMG background, JSON, a link).
+void makeAppFolder(const std::string& root) {
+  for (int edge : {32, 128, 30, 310})
+    put(root + "/" + std::to_string(edge) + "x" + std::to_string(edge) + ".png", png(edge, edge));
+  put(root + "/icon.png", png(512, 512));
+  put(root + "/icon.icns", testing_support::readBytes(sample("App.icns")));
+  put(root + "/icon.ico", testing_support::readBytes(sample("App.ico")));
+  put(root + "/icon.webp",
+      *platform::encodeWebp(testing_support::solidPicture(64, 64, 40, 60, 200, 255),
+                            {true, false}));
+  put(root + "/hicolor/48x48/apps/app.png", png(48, 48));
+  put(root + "/hicolor/scalable/apps/app.svg", testing_support::readBytes(sample("App.svg")));
+  put(root + "/background.png", png(540, 380));
+  put(root + "/notes/README.txt", {'h', 'i', '\n'});
+  put(root + "/icon.json", {'{', '}'});
+  fs::create_symlink("icon.png", root + "/link.png");
+}
+
+// The files of a tree by relative path, links as their targets.
+std::map<std::string, std::vector<uint8_t>> contents(const std::string& root) {
+  std::map<std::string, std::vector<uint8_t>> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string rel = e.path().lexically_relative(root).string();
+    if (e.is_symlink()) {
+      const std::string target = fs::read_symlink(e.path()).string();
+      out[rel] = std::vector<uint8_t>(target.begin(), target.end());
+    } else if (e.is_regular_file()) {
+      out[rel] = testing_support::readBytes(e.path().string());
+    }
+  }
+  return out;
+}
+
+bool hasBadge(const platform::RasterImage& picture) {
+  const int e = picture.width();
+  const testing_support::Rgba disc =
+      testing_support::pixelAt(picture, e * 705 / 1000, e * 52 / 100);
+  return disc.g > 230 && disc.r < 30 && disc.b < 30;
+}
+
+TEST(FolderOutput, EveryIconIsBadgedInItsFormatAndEverythingElseKept) {
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "to another folder");
+    TempDir dir;
+    makeAppFolder(dir / "icons");
+    const auto before = contents(dir / "icons");
+    const std::string output = inPlace ? dir / "icons" : dir / "badged";
+    const ProcessResult result = badgewright(dir / "icons", output);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const auto after = contents(output);
+    ASSERT_EQ(after.size(), before.size());
+    const std::set<std::string> badged = {"32x32.png",
+                                          "128x128.png",
+                                          "30x30.png",
+                                          "310x310.png",
+                                          "icon.png",
+                                          "icon.icns",
+                                          "icon.ico",
+                                          "icon.webp",
+                                          "hicolor/48x48/apps/app.png",
+                                          "hicolor/scalable/apps/app.svg"};
+    for (const auto& [name, bytes] : before) {
+      ASSERT_TRUE(after.count(name)) << name;
+      EXPECT_EQ(after.at(name) != bytes, badged.count(name) == 1) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(output + "/link.png"));
+    // Each picture at its own size, in its own encoding, with the badge.
+    for (const char* name : {"32x32.png", "310x310.png", "hicolor/48x48/apps/app.png"}) {
+      const std::optional<platform::RasterImage> picture = platform::decodePng(after.at(name));
+      ASSERT_TRUE(picture) << name;
+      EXPECT_EQ(picture->width(), platform::decodePng(before.at(name))->width()) << name;
+      EXPECT_TRUE(hasBadge(*picture)) << name;
+    }
+    EXPECT_EQ(platform::webpKind(after.at("icon.webp"))->lossless, true);
+    EXPECT_TRUE(hasBadge(*platform::decodeWebp(after.at("icon.webp"))));
+    const auto entries = ico::parseIco(after.at("icon.ico"));
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(entries.value().size(), ico::parseIco(before.at("icon.ico")).value().size());
+    const std::string svg(after.at("hicolor/scalable/apps/app.svg").begin(),
+                          after.at("hicolor/scalable/apps/app.svg").end());
+    EXPECT_NE(svg.find("id=\"badgewright-badge\""), std::string::npos);
+    if (!inPlace) {
+      EXPECT_EQ(contents(dir / "icons"), before);
+    }
+  }
+}
+
+TEST(FolderOutput, AFailureLeavesTheTargetAsItWasAndSingleFilesAreRefused) {
+  TempDir dir;
+  makeAppFolder(dir / "icons");
+  // An .ico whose one entry lies outside the file.
+  std::vector<uint8_t> broken = testing_support::readBytes(sample("App.ico"));
+  broken.resize(400);
+  put(dir / "icons/z/broken.ico", broken);
+  const auto before = contents(dir / "icons");
+  const ProcessResult result = badgewright(dir / "icons", dir / "icons");
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err.rfind("could not load input: " + dir / "icons/z/broken.ico", 0), 0u)
+      << result.err;
+  EXPECT_EQ(contents(dir / "icons"), before);
+  EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"icons"});
+  for (const char* output : {"out.ico", "out.svg", "out.png"}) {
+    const ProcessResult single = badgewright(dir / "icons", dir / output);
+    EXPECT_EQ(single.status, 3) << output;
+    EXPECT_EQ(single.err, "could not load input: " + dir / "icons" +
+                              ": a folder is badged into a folder, not into a single file\n");
+  }
+}
+
+}  // namespace
