@@ -1,5 +1,7 @@
 #include "svg/badge_edit.h"
 
+#include <vector>
+
 namespace svg {
 namespace {
 
@@ -8,77 +10,114 @@ bool isNameChar(char c) {
          c == '_' || c == '.' || c == ':';
 }
 
-// Whether the tag starting at `at` ('<' or "</") names a "g" element, with or without a prefix.
-bool namesGroup(std::string_view text, size_t at) {
-  size_t from = at + (text.substr(at, 2) == "</" ? 2 : 1);
-  size_t to = from;
-  while (to < text.size() && isNameChar(text[to])) ++to;
-  const std::string_view name = text.substr(from, to - from);
-  return name == "g" || (name.size() > 2 && name.ends_with(":g"));
-}
-
-// Past the end of the comment, CDATA section or tag starting at `at`; npos when it never ends.
+// Past the end of the markup starting at `at` (a '<'): a comment, CDATA section, processing
+// instruction, doctype (with its internal subset) or tag, quoted attribute values skipped; npos
+// when it never ends.
 size_t pastMarkup(std::string_view text, size_t at) {
-  std::string_view end = ">";
+  std::string_view end;
   if (text.substr(at, 4) == "<!--")
     end = "-->";
   else if (text.substr(at, 9) == "<![CDATA[")
     end = "]]>";
   else if (text.substr(at, 2) == "<?")
     end = "?>";
-  const size_t found = text.find(end, at + 1);
-  if (found == std::string_view::npos) return found;
-  // A '>' inside a quoted attribute value does not end a tag.
-  if (end == ">") {
-    char quote = 0;
-    for (size_t i = at + 1; i < text.size(); ++i) {
-      const char c = text[i];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        return i + 1;
-      }
-    }
-    return std::string_view::npos;
+  if (!end.empty()) {
+    const size_t found = text.find(end, at + 2);
+    return found == std::string_view::npos ? found : found + end.size();
   }
-  return found + end.size();
+  char quote = 0;
+  int brackets = 0;
+  for (size_t i = at + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++brackets;
+    } else if (c == ']') {
+      --brackets;
+    } else if (c == '>' && brackets <= 0) {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// A tag's element name (with any prefix), and whether it is an end tag or closes itself.
+struct Tag {
+  std::string_view name;
+  bool end = false, empty = false;
+  std::string_view text;  // the whole tag
+};
+Tag readTag(std::string_view tag) {
+  Tag t{{}, tag.substr(0, 2) == "</", tag.ends_with("/>"), tag};
+  size_t from = t.end ? 2 : 1, to = from;
+  while (to < tag.size() && isNameChar(tag[to])) ++to;
+  t.name = tag.substr(from, to - from);
+  return t;
+}
+
+bool isGroup(std::string_view name) { return name == "g" || name.ends_with(":g"); }
+
+// Whether a start tag carries id="kBadgeId" (either quote, spaces around '=' allowed).
+bool carriesOurId(std::string_view tag) {
+  size_t i = 1;
+  while (i < tag.size() && isNameChar(tag[i])) ++i;  // the element name
+  for (;;) {
+    while (i < tag.size() && !isNameChar(tag[i]) && tag[i] != '>') ++i;
+    if (i >= tag.size() || tag[i] == '>') return false;
+    const size_t nameFrom = i;
+    while (i < tag.size() && isNameChar(tag[i])) ++i;
+    const std::string_view name = tag.substr(nameFrom, i - nameFrom);
+    while (i < tag.size() && std::string_view(" \t\r\n").find(tag[i]) != std::string_view::npos)
+      ++i;
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && std::string_view(" \t\r\n").find(tag[i]) != std::string_view::npos)
+      ++i;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return false;
+    const char quote = tag[i];
+    const size_t close = tag.find(quote, i + 1);
+    if (close == std::string_view::npos) return false;
+    if (name == "id" && tag.substr(i + 1, close - i - 1) == kBadgeId) return true;
+    i = close + 1;
+  }
 }
 
 }  // namespace
 
+// One pass over the markup, groups kept on a stack: the first of our groups (by where it starts)
+// whose end tag is found. Text, comments, CDATA and processing instructions are skipped.
 std::optional<Span> findBadge(std::string_view document) {
-  for (const std::string_view quote : {"\"", "'"}) {
-    const std::string attribute =
-        "id=" + std::string(quote) + std::string(kBadgeId) + std::string(quote);
-    for (size_t at = document.find(attribute); at != std::string_view::npos;
-         at = document.find(attribute, at + 1)) {
-      // The start tag holding the attribute: the last '<' before it, which must open a group.
-      const size_t begin = document.rfind('<', at);
-      if (begin == std::string_view::npos || !namesGroup(document, begin)) continue;
-      size_t i = pastMarkup(document, begin);
-      if (i == std::string_view::npos) return std::nullopt;
-      if (document[i - 2] == '/') return Span{begin, i};
-      // Its end tag: groups inside it counted, comments and character data skipped.
-      for (int depth = 1; i < document.size();) {
-        const size_t next = document.find('<', i);
-        if (next == std::string_view::npos) return std::nullopt;
-        const size_t past = pastMarkup(document, next);
-        if (past == std::string_view::npos) return std::nullopt;
-        const bool group =
-            document[next + 1] != '!' && document[next + 1] != '?' && namesGroup(document, next);
-        if (group && document[next + 1] == '/') {
-          if (--depth == 0) return Span{begin, past};
-        } else if (group && document[past - 2] != '/') {
-          ++depth;
+  struct Open {
+    size_t begin;
+    bool ours;
+  };
+  std::vector<Open> groups;
+  std::optional<Span> found;
+  for (size_t at = document.find('<'); at != std::string_view::npos; at = document.find('<', at)) {
+    const size_t past = pastMarkup(document, at);
+    if (past == std::string_view::npos) break;
+    const char kind = at + 1 < document.size() ? document[at + 1] : 0;
+    if (kind != '!' && kind != '?') {
+      const Tag tag = readTag(document.substr(at, past - at));
+      if (isGroup(tag.name)) {
+        std::optional<Span> closed;
+        if (tag.end && !groups.empty()) {
+          if (groups.back().ours) closed = Span{groups.back().begin, past};
+          groups.pop_back();
+        } else if (!tag.end) {
+          const bool ours = carriesOurId(tag.text);
+          if (tag.empty && ours) closed = Span{at, past};
+          if (!tag.empty) groups.push_back({at, ours});
         }
-        i = past;
+        if (closed && (!found || closed->begin < found->begin)) found = closed;
       }
-      return std::nullopt;
     }
+    at = past;
   }
-  return std::nullopt;
+  return found;
 }
 
 std::string withoutBadge(std::string_view document) {
@@ -113,7 +152,13 @@ Result<std::string> withBadge(std::string_view document, std::string_view elemen
   const std::string_view tag(without.data() + end + 2, name - end - 2);
   if (tag != "svg" && !(tag.size() > 4 && tag.ends_with(":svg")))
     return IconError{"svg", 1, "its last end tag is not the root <svg> element's"};
-  return without.substr(0, end) + std::string(element) + without.substr(end);
+  std::string badged = without.substr(0, end) + std::string(element) + without.substr(end);
+  // In a document whose markup does not close (a quote or a comment left open), the group could
+  // not be found again, and a second run would add another.
+  const std::optional<Span> found = findBadge(badged);
+  if (!found || found->begin != end || found->end != end + element.size())
+    return IconError{"svg", 1, "its markup does not close where the badge would go"};
+  return badged;
 }
 
 }  // namespace svg

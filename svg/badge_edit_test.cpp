@@ -36,13 +36,20 @@ TEST(SvgBadgeEdit, FindsOurGroupHoweverAnEditorRewroteIt) {
       {"<svg><s:g id=\"badgewright-badge\"><s:g></s:g></s:g><g/></svg>", "<svg><g/></svg>"},
       {"<svg><g id=\"badgewright-badge\"/><rect/></svg>", "<svg><rect/></svg>"},
       {"<svg><g title=\"a > b\" id=\"badgewright-badge\"></g></svg>", "<svg></svg>"},
-      // Not ours: the id on another element, in a comment, in text, or another id.
+      // Not ours: the id on another element or attribute, in a comment, CDATA or text, another id.
       {"<svg><rect id=\"badgewright-badge\"/></svg>", ""},
-      {"<svg><!-- <g id=\"badgewright-badge\"> --></svg>", ""},
+      {"<svg><g data-id=\"badgewright-badge\"><rect/></g></svg>", ""},
+      {"<svg><g id=\"layer\"><!-- <g id=\"badgewright-badge\"> --><rect/></g></svg>", ""},
+      {"<svg><style><![CDATA[ <g id=\"badgewright-badge\"> ]]></style><g></g></svg>", ""},
       {"<svg><text>id=\"badgewright-badge\"</text></svg>", ""},
       {"<svg><g id=\"badgewright-badge-2\"></g></svg>", ""},
-      // Never closed: left as it is.
+      // Ours after a start tag of it in a comment.
+      {"<svg><!-- <g id=\"badgewright-badge\"> --><g id=\"badgewright-badge\"/></svg>",
+       "<svg><!-- <g id=\"badgewright-badge\"> --></svg>"},
+      // Never closed: left as it is; a closed one after it is found.
       {"<svg><g id=\"badgewright-badge\"><g></g></svg>", ""},
+      {"<svg><g id=\"badgewright-badge\"><g id=\"badgewright-badge\"></g></svg>",
+       "<svg><g id=\"badgewright-badge\"></svg>"},
   };
   for (const auto& c : cases) {
     const std::string expected = c.without.empty() ? c.document : c.without;
