@@ -28,18 +28,17 @@ std::string base64(std::span<const uint8_t> bytes) {
   return out;
 }
 
-// A colour as fill="#RRGGBB", with its opacity where it is not opaque.
-std::string fill(const Color& c) {
+// The paint of one shape as an inline style, which the document's own style sheets cannot
+// override, and with every painting property a parent could pass down set: a document may set
+// stroke, opacity or fill rules on its root, and a style sheet may style every circle.
+std::string paint(const Color& c) {
   const auto channel = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
   char hex[8];
   std::snprintf(hex, sizeof hex, "#%02X%02X%02X", channel(c.red), channel(c.green),
                 channel(c.blue));
-  std::string text = std::string("fill=\"") + hex + "\"";
-  if (c.alpha < 1) {
-    text += " fill-opacity=\"";
-    appendSvgNumber(text, std::clamp(c.alpha, 0.0, 1.0), 4);
-    text += "\"";
-  }
+  std::string text = std::string("style=\"fill:") + hex + ";fill-opacity:";
+  appendSvgNumber(text, std::clamp(c.alpha, 0.0, 1.0), 4);
+  text += ";fill-rule:nonzero;stroke:none;opacity:1;filter:none;clip-path:none;mask:none\"";
   return text;
 }
 
@@ -73,19 +72,20 @@ std::optional<std::string> badgeSvgElement(double x, double y, double edge, std:
   out += ">";
   const auto circle = [&](const Rect& r, const Color& c) {
     out += "<circle cx=\"" + number(midX(r)) + "\" cy=\"" + number(edge - midY(r)) + "\" r=\"" +
-           number(r.width / 2) + "\" " + fill(c) + "/>";
+           number(r.width / 2) + "\" " + paint(c) + "/>";
   };
   circle(at.ring, Color{1, 1, 1, 1});
   circle(at.disc, badge);
-  if (!shapes.path.empty()) out += "<path d=\"" + shapes.path + "\" " + fill(text.color) + "/>";
+  if (!shapes.path.empty()) out += "<path d=\"" + shapes.path + "\" " + paint(text.color) + "/>";
   for (const GlyphPicture& glyph : shapes.pictures) {
     const std::optional<std::vector<uint8_t>> png =
         encodePng(glyph.picture, glyph.picture.width(), glyph.picture.height());
     if (!png) return std::nullopt;
     out += "<image x=\"" + number(glyph.rect.x) + "\" y=\"" + number(glyph.rect.y) + "\" width=\"" +
            number(glyph.rect.width) + "\" height=\"" + number(glyph.rect.height) +
-           "\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," + base64(*png) +
-           "\"/>";
+           "\" preserveAspectRatio=\"none\" style=\"opacity:1;filter:none;clip-path:none;"
+           "mask:none\" xlink:href=\"data:image/png;base64," +
+           base64(*png) + "\"/>";
   }
   out += "</g>";
   return out;

@@ -95,6 +95,12 @@ std::vector<std::pair<std::string, std::string>> handMadeDocuments() {
       {"nested.svg", svg("viewBox=\"0 0 64 64\"",
                          "<svg x=\"16\" y=\"16\" width=\"32\" height=\"32\" viewBox=\"0 0 10 10\">"
                          "<circle cx=\"5\" cy=\"5\" r=\"5\" fill=\"#000\"/></svg>")},
+      // Painting the root passes down, and a style sheet for every circle and path, as line-icon
+      // sets write them: the badge must keep its own paint.
+      {"styled.svg",
+       svg("viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"#202020\" stroke-width=\"2\"",
+           "<style>circle{fill:#e00} path{stroke:#f00;stroke-width:3}</style>"
+           "<circle cx=\"12\" cy=\"12\" r=\"10\"/><path d=\"M4 4L20 20\"/>")},
       {"raster.svg", svg("viewBox=\"0 0 48 48\"",
                          "<image x=\"12\" y=\"12\" width=\"24\" height=\"24\" "
                          "xlink:href=\"data:image/png;base64," +
