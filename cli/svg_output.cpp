@@ -21,10 +21,12 @@ Outcome runSvg(const Pipeline&) {
   const std::string document =
       svg::withoutBadge({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   if (file.value().shrank()) return unloadable();
-  // Read as the renderers will read it, for its viewBox and to refuse what they cannot show.
+  // Read as the renderers will read it, for its viewBox and to refuse what they cannot draw.
   Result<platform::SvgDocument> parsed = platform::SvgDocument::parse(
       {reinterpret_cast<const uint8_t*>(document.data()), document.size()});
   if (!parsed.ok()) return unloadable(parsed.error().description);
+  if (!parsed.value().render(platform::kSvgProbeEdge))
+    return unloadable(platform::svgUndrawable().description);
   const std::optional<platform::SvgBox> box = parsed.value().viewBox();
   if (!box || !(box->width > 0) || !(box->height > 0) || !std::isfinite(box->width) ||
       !std::isfinite(box->height))

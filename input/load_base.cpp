@@ -101,8 +101,11 @@ Result<platform::Image> decodeSvg(std::span<const uint8_t> bytes) {
       platform::SvgDocument::parse({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   if (!parsed.ok()) return parsed.error();
   auto document = std::make_shared<platform::SvgDocument>(std::move(parsed.value()));
-  return platform::Image::fromVector(
+  platform::Image image = platform::Image::fromVector(
       [document](int edge) -> std::optional<RasterImage> { return document->render(edge); });
+  // A document can parse and still not draw (too many references, say): it is no base then.
+  if (!image.pictureFor(platform::kSvgProbeEdge)) return platform::svgUndrawable();
+  return image;
 }
 
 Result<platform::Image> decodePicture(std::span<const uint8_t> bytes) {

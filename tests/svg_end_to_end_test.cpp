@@ -232,6 +232,19 @@ TEST(SvgInput, BrokenOrUnreadableDocumentsAreRefusedWithTheReason) {
   EXPECT_EQ(tooLarge.err, "could not load input: " + dir / "large.svg" +
                               ": larger than the 32 MiB an SVG may be\n");
   EXPECT_LT(tooLarge.peakKilobytes, 64 * 1024);
+  // Parsed but not drawable: a million references, over librsvg's limit.
+  std::string uses = "<defs><rect id=\"a0\" width=\"1\" height=\"1\"/>";
+  for (int level = 1; level <= 6; ++level) {
+    uses += "<g id=\"a" + std::to_string(level) + "\">";
+    for (int i = 0; i < 10; ++i) uses += "<use href=\"#a" + std::to_string(level - 1) + "\"/>";
+    uses += "</g>";
+  }
+  testing_support::writeText(dir / "uses.svg",
+                             svg("viewBox=\"0 0 10 10\"", uses + "</defs><use href=\"#a6\"/>"));
+  const ProcessResult undrawable = badgewright(dir / "uses.svg", dir / "out.icns");
+  EXPECT_EQ(undrawable.status, 3);
+  EXPECT_EQ(undrawable.err, "could not load input: " + dir / "uses.svg" +
+                                ": librsvg reads it but cannot draw it\n");
   // A declared size is only a shape: the pictures are drawn at the sizes wanted.
   const ProcessResult huge = badgewright(dir / "huge.svg", dir / "huge.icns");
   EXPECT_EQ(huge.status, 0) << huge.err;
