@@ -1,7 +1,6 @@
 // SVG documents drawn by librsvg, loaded with dlopen on first use. Its C API is stable across
 // 2.52 and later; the few functions used are declared here by their documented signatures.
 #include "platform/codecs/svg.h"
-#include "platform/os/interrupts.h"
 
 #include <dlfcn.h>
 
@@ -128,7 +127,6 @@ class SvgRenderer {
 
   std::optional<RasterImage> render(int edge) const {
     if (edge < 1 || edge > kLimits.maxPictureEdge) return std::nullopt;
-    const InterruptsDeferred held;
     // The document's own shape, drawn into a viewport of that shape and stretched over the
     // square; a document without one, or one too narrow to draw, fills the square.
     double w = 1, h = 1;
@@ -169,10 +167,6 @@ class SvgRenderer {
 
 Result<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes) {
   if (std::optional<IconError> error = svgSizeError(bytes.size())) return *error;
-  // librsvg and GLib start threads of their own, which take the signal mask of the thread that
-  // starts them. Held off here, the interrupt signals stay with our own thread, whose holding
-  // them off (InterruptsDeferred) then holds them off for the process.
-  const InterruptsDeferred held;
   const Result<Rsvg>& library = rsvg();
   if (!library.ok()) return library.error();
   GError* error = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/os/interrupts.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -22,8 +23,18 @@ std::atomic<pid_t> child{0};
 // How long a stopped child gets to remove its own scratch before it is killed.
 constexpr int kChildGraceMs = 2000;
 
+// The thread that installed the handlers: ours, the one that holds interrupts off where a step
+// must not be cut. Threads that libraries start (librsvg's, GLib's) have them open.
+pthread_t ownThread;
+
 // Only async-signal-safe calls from here on: the run was cut anywhere.
 void onInterrupt(int signal) {
+  // Taken by a library's thread: passed to ours, which handles it at once or, while it holds
+  // interrupts off, when it lets them through.
+  if (!pthread_equal(pthread_self(), ownThread)) {
+    pthread_kill(ownThread, signal);
+    return;
+  }
   if (const pid_t pid = child.load(); pid > 0) stopChildGroup(pid);
   for (std::atomic<const char*>& slot : registered)
     if (const char* path = slot.load()) removeTreeWithoutAllocating(path);
@@ -36,6 +47,7 @@ void installInterruptHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  ownThread = pthread_self();
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-// Installs the handlers; later calls do nothing.
+// Installs the handlers; later calls do nothing. The calling thread handles the interrupts: one
+// that another thread (a library's) takes is passed on to it.
 void installInterruptHandlers();
 
 // While it lives, the item at path (which must outlive it and not change) is removed with
