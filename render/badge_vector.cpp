@@ -53,21 +53,26 @@ std::optional<std::string> badgeSvgElement(double x, double y, double edge, std:
     appendSvgNumber(text, v, decimals);
     return text;
   };
-  // Laid out as renderIcon lays it out, in a square `edge` high with y up, then turned y down.
+  // Laid out as renderIcon lays it out, in a square of a fixed edge with y up (so that the
+  // layout's own limits never depend on the document's units), then scaled and turned y down.
+  constexpr double kLayoutEdge = 1024;
   const BadgeGeometry at = badgeGeometryOfEdge(edge);
+  const BadgeGeometry laid = badgeGeometryOfEdge(kLayoutEdge);
   const BadgeText shown = badgeText(label);
-  const StyledText text{shown.text, heavySystemFont(at.disc.width * shown.fontFactor),
+  const StyledText text{shown.text, heavySystemFont(laid.disc.width * shown.fontFactor),
                         Color{1, 1, 1, 1}};
   const Size extent = measureText(text);
-  const double cx = midX(at.disc), cy = midY(at.disc);
+  const double cx = midX(laid.disc), cy = midY(laid.disc);
   const TextShapes shapes = textShapes(
       text, Rect{cx - extent.width * 0.5, cy - extent.height * 0.5, extent.width, extent.height},
-      edge, decimals);
+      kLayoutEdge, edge / kLayoutEdge, decimals);
 
   std::string out =
       "<g xmlns=\"http://www.w3.org/2000/svg\" "
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" id=\"" +
-      std::string(id) + "\"";
+      std::string(id) +
+      "\" style=\"display:inline;visibility:visible;opacity:1;filter:none;clip-path:none;"
+      "mask:none\"";
   if (x != 0 || y != 0) out += " transform=\"translate(" + number(x) + " " + number(y) + ")\"";
   out += ">";
   const auto circle = [&](const Rect& r, const Color& c) {

@@ -174,7 +174,7 @@ TEST(SvgInput, AnSvgBaseServesEveryOutputWithTheBadge) {
     const ProcessResult result = badgewright(dir / "app.svg", dir / output);
     EXPECT_EQ(result.status, 0) << output << ": " << result.err;
   }
-  // The badge is drawn over the vector's own 1024 px picture.
+  // The badge is drawn on the 1024 px picture.
   const platform::RasterImage large = readPng(dir / "app.iconset/icon_512x512@2x.png");
   const testing_support::Rgba disc = testing_support::pixelAt(large, 722, 532);
   EXPECT_EQ(disc.g, 255);
@@ -199,16 +199,21 @@ TEST(SvgInput, NothingOutsideTheFileIsRead) {
               file +
               "\"/>"
               "<image x=\"30\" width=\"10\" height=\"10\" href=\"http://127.0.0.1:9/x.png\"/>"));
-  // An external entity, which the XML parser must not resolve.
+  // An external entity naming a text file beside it, which the XML parser must not resolve: were
+  // it read, the document would be whole.
+  testing_support::writeText(dir / "words.txt", "words");
   testing_support::writeText(dir / "entity.svg",
-                             "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY x SYSTEM \"" + file +
-                                 "\">]>" + svg("viewBox=\"0 0 10 10\"", "<text>&x;</text>"));
+                             "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY x SYSTEM \"file://" +
+                                 dir / "words.txt" + "\">]>" +
+                                 svg("viewBox=\"0 0 10 10\"", "<text>&x;</text>"));
   const ProcessResult refs = badgewright(dir / "refs.svg", dir / "refs.iconset", "");
   ASSERT_EQ(refs.status, 0) << refs.err;
   const platform::RasterImage picture = readPng(dir / "refs.iconset/icon_512x512@2x.png");
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(testing_support::pixelAt(picture, i * 256 + 128, 128).a, 0) << "reference " << i;
-  EXPECT_NE(badgewright(dir / "entity.svg", dir / "entity.icns").status, 0);
+  const ProcessResult entity = badgewright(dir / "entity.svg", dir / "entity.icns");
+  EXPECT_EQ(entity.status, 3);
+  EXPECT_NE(entity.err.find("Entity 'x' not defined"), std::string::npos) << entity.err;
 }
 
 TEST(SvgInput, BrokenOrUnreadableDocumentsAreRefusedWithTheReason) {
@@ -288,6 +293,10 @@ TEST(SvgOutput, TheBadgeGoesInAsVectorsAndEveryOtherByteIsKept) {
   ASSERT_EQ(badgewright(dir / "plain.svg", dir / "emoji.svg", "\xF0\x9F\x98\x80").status, 0);
   EXPECT_NE(readText(dir / "emoji.svg").find("xlink:href=\"data:image/png;base64,"),
             std::string::npos);
+  // At any scale of units.
+  testing_support::writeText(dir / "vast.svg", svg("viewBox=\"0 0 1e7 1e7\"", "<rect/>"));
+  ASSERT_EQ(badgewright(dir / "vast.svg", dir / "vast.svg", "\xF0\x9F\x98\x80").status, 0);
+  EXPECT_NE(readText(dir / "vast.svg").find("<image "), std::string::npos);
 }
 
 TEST(SvgOutput, OnlyAnSvgIsBadgedIntoAnSvgAndANonSquareOneSaysWhereTheBadgeWent) {
@@ -300,6 +309,11 @@ TEST(SvgOutput, OnlyAnSvgIsBadgedIntoAnSvgAndANonSquareOneSaysWhereTheBadgeWent)
             "of the largest centred square\n");
   // 200 x 100: the square from x 50 to 150.
   EXPECT_NE(readText(dir / "out.svg").find("transform=\"translate(50 0)\""), std::string::npos);
+  // Physical units as browsers take them, at 96 per inch: 10 mm is 37.795 units, the disc's
+  // centre 0.705 of that.
+  testing_support::writeText(dir / "mm.svg", svg("width=\"10mm\" height=\"10mm\"", "<rect/>"));
+  ASSERT_EQ(badgewright(dir / "mm.svg", dir / "mm-out.svg").status, 0);
+  EXPECT_NE(readText(dir / "mm-out.svg").find("cx=\"26.646\""), std::string::npos);
   const std::string png = testing_support::sourceDir() + "/samples/App.png";
   const ProcessResult fromPng = badgewright(png, dir / "png.svg");
   EXPECT_EQ(fromPng.status, 3);

@@ -36,6 +36,7 @@ struct Rsvg {
   void* (*newFromData)(const uint8_t*, size_t, GError**);
   void (*intrinsicDimensions)(void*, int*, RsvgLength*, int*, RsvgLength*, int*, RsvgRectangle*);
   int (*intrinsicSizeInPixels)(void*, double*, double*);
+  void (*setDpi)(void*, double);
   int (*renderDocument)(void*, void*, const RsvgRectangle*, GError**);
   void (*objectUnref)(void*);
   void (*errorFree)(GError*);
@@ -75,6 +76,7 @@ const Result<Rsvg>& rsvg() {
     if (!find(library, "rsvg_handle_new_from_data", r.newFromData) ||
         !find(library, "rsvg_handle_get_intrinsic_dimensions", r.intrinsicDimensions) ||
         !find(library, "rsvg_handle_get_intrinsic_size_in_pixels", r.intrinsicSizeInPixels) ||
+        !find(library, "rsvg_handle_set_dpi", r.setDpi) ||
         !find(library, "rsvg_handle_render_document", r.renderDocument) ||
         !find(library, "g_object_unref", r.objectUnref) ||
         !find(library, "g_error_free", r.errorFree) ||
@@ -177,6 +179,9 @@ Result<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes) {
     return IconError{"svg", 3, "librsvg cannot read it" + (why.empty() ? "" : ": " + why)};
   }
   if (error) library.value().errorFree(error);
+  // Lengths in physical units (mm, in, pt) as CSS, browsers and rsvg-convert take them; librsvg's
+  // own default is 90 dots per inch.
+  library.value().setDpi(handle, 96);
   return SvgDocument(std::make_unique<SvgRenderer>(library.value(), handle));
 }
 

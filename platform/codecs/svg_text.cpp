@@ -31,10 +31,16 @@ bool looksLikeSvg(std::span<const uint8_t> bytes) {
     else if (text.starts_with("<?"))
       end = "?>";
     else if (text.starts_with("<!DOCTYPE"))
-      end = text.find('[') < text.find('>') ? "]>" : ">";
+      end = ">";
     else
       break;
-    const size_t at = text.find(end);
+    // A doctype's internal subset, in brackets, may hold '>' of its own.
+    size_t from = 0;
+    if (end == ">" && text.find('[') < text.find('>')) {
+      from = text.find(']');
+      if (from == std::string_view::npos) return false;
+    }
+    const size_t at = text.find(end, from);
     if (at == std::string_view::npos) return false;
     text.remove_prefix(at + end.size());
   }

@@ -17,6 +17,7 @@ TEST(LooksLikeSvg, FindsTheRootElementPastTheProlog) {
       "<?xml version=\"1.0\"?><!-- Created with Inkscape --><svg\n width=\"48\">",
       "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x.dtd\"><svg>",
       "<!DOCTYPE svg [<!ENTITY ns \"http://www.w3.org/2000/svg\"><!ENTITY a \">\">]>\n<svg>",
+      "<!DOCTYPE svg [ <!ENTITY a \"b\"> ] >\n<svg>",
       "<?xml-stylesheet href=\"a.css\"?><svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\">",
       "  \r\n\t<svg/>",
   };

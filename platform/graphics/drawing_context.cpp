@@ -110,10 +110,10 @@ void DrawingContext::drawText(const StyledText& text, Rect rect) {
   drawLine(canvasPixels(*canvas_), line, at.startX, at.baseline, premultiplied(text.color));
 }
 
-TextShapes textShapes(const StyledText& text, Rect rect, double edge, int decimals) {
+TextShapes textShapes(const StyledText& text, Rect rect, double edge, double scale, int decimals) {
   const TextLine line = layoutLine(text.text, text.font.pointSize);
   const LinePlace at = placeLine(line, rect);
-  return lineShapes(line, at.startX, at.baseline, edge, decimals);
+  return lineShapes(line, at.startX, at.baseline, edge, scale, decimals);
 }
 
 Rect textInkBounds(const StyledText& text, Rect rect, int canvasSize) {

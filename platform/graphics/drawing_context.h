@@ -28,8 +28,9 @@ class DrawingContext {
 };
 
 // The text as drawText(text, rect) sets it on a canvas `edge` high, as vector shapes in
-// coordinates that run down from the canvas's top, numbers with `decimals` places.
-TextShapes textShapes(const StyledText& text, Rect rect, double edge, int decimals);
+// coordinates that run down from the canvas's top, multiplied by `scale`, numbers with
+// `decimals` places.
+TextShapes textShapes(const StyledText& text, Rect rect, double edge, double scale, int decimals);
 
 // A rectangle holding every pixel drawText(text, rect) changes on a canvas of canvasSize pixels;
 // empty when it changes none.

@@ -282,14 +282,14 @@ namespace {
 // y down.
 struct PathWriter {
   std::string* path;
-  double ox, oy, scale, height;
+  double ox, oy, scale, height, outScale;
   int decimals;
   bool open = false;
 
   void number(double v) { appendSvgNumber(*path, v, decimals); }
   void point(const FT_Vector* v) {
-    number(ox + double(v->x) * scale);
-    number(height - (oy + double(v->y) * scale));
+    number((ox + double(v->x) * scale) * outScale);
+    number((height - (oy + double(v->y) * scale)) * outScale);
   }
   void command(char c) { *path += c; }
 };
@@ -327,9 +327,9 @@ int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 }  // namespace
 
 TextShapes lineShapes(const TextLine& line, double startX, double baseline, double height,
-                      int decimals) {
+                      double scale, int decimals) {
   TextShapes shapes;
-  const int canvasSize = static_cast<int>(std::ceil(std::min(height, 1e6)));
+  const int canvasSize = static_cast<int>(std::ceil(std::clamp(height, 1.0, 1e6)));
   static const FT_Outline_Funcs kWalk{moveTo, lineTo, conicTo, cubicTo, 0, 0};
   for (const PlacedGlyph& glyph : line.glyphs) {
     if (!glyph.visible) continue;
@@ -338,8 +338,8 @@ TextShapes lineShapes(const TextLine& line, double startX, double baseline, doub
       if (std::optional<ColourGlyph> c =
               colourGlyph(*glyph.face, glyph.glyph, ox, oy, line.pointSize, canvasSize)) {
         if (c->picture) {
-          Rect down = c->rect;
-          down.y = height - (c->rect.y + c->rect.height);
+          const Rect down{c->rect.x * scale, (height - (c->rect.y + c->rect.height)) * scale,
+                          c->rect.width * scale, c->rect.height * scale};
           shapes.pictures.push_back({std::move(*c->picture), down});
         }
         continue;
@@ -349,8 +349,8 @@ TextShapes lineShapes(const TextLine& line, double startX, double baseline, doub
     if (FT_Load_Glyph(face, glyph.glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
       continue;
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
-    PathWriter writer{&shapes.path, ox,      oy, line.pointSize / glyph.face->unitsPerEm(),
-                      height,       decimals};
+    PathWriter writer{&shapes.path, ox,    oy,      line.pointSize / glyph.face->unitsPerEm(),
+                      height,       scale, decimals};
     FT_Outline_Decompose(&face->glyph->outline, &kWalk, &writer);
     if (writer.open) writer.command('Z');
   }

@@ -31,10 +31,11 @@ TextLine layoutLine(const std::string& text, double pointSize);
 int drawLine(CanvasPixels px, const TextLine& line, double startX, double baseline, Pixel4 color);
 
 // The line's glyphs as vector shapes, placed as drawLine places them but in coordinates that run
-// down from the top of a canvas `height` high: SVG path data of the outline glyphs (nonzero
-// winding, numbers with `decimals` places) and each colour glyph's picture with its rectangle.
+// down from the top of a canvas `height` high and multiplied by `scale`: SVG path data of the
+// outline glyphs (nonzero winding, numbers with `decimals` places) and each colour glyph's
+// picture with its rectangle.
 TextShapes lineShapes(const TextLine& line, double startX, double baseline, double height,
-                      int decimals);
+                      double scale, int decimals);
 
 // A rectangle holding every pixel drawLine changes on a canvas of canvasSize pixels; empty when
 // it changes none.
