@@ -15,6 +15,13 @@ namespace {
 using testing_support::ProcessResult;
 using testing_support::TempDir;
 
+// The most a refused or oversized document may cost; the sanitizers' shadow memory counts too.
+#ifdef BADGEWRIGHT_SANITIZED
+constexpr long kRefusedPeakKilobytes = 200 * 1024;
+#else
+constexpr long kRefusedPeakKilobytes = 64 * 1024;
+#endif
+
 ProcessResult badgewright(const std::string& input, const std::string& output,
                           const std::string& label = "3", const std::vector<std::string>& env = {},
                           const std::string& binary = testing_support::badgewrightBinary()) {
@@ -236,7 +243,7 @@ TEST(SvgInput, BrokenOrUnreadableDocumentsAreRefusedWithTheReason) {
   EXPECT_EQ(tooLarge.status, 3);
   EXPECT_EQ(tooLarge.err, "could not load input: " + dir / "large.svg" +
                               ": larger than the 32 MiB an SVG may be\n");
-  EXPECT_LT(tooLarge.peakKilobytes, 64 * 1024);
+  EXPECT_LT(tooLarge.peakKilobytes, kRefusedPeakKilobytes);
   // Parsed but not drawable: a million references, over librsvg's limit.
   std::string uses = "<defs><rect id=\"a0\" width=\"1\" height=\"1\"/>";
   for (int level = 1; level <= 6; ++level) {
@@ -253,7 +260,7 @@ TEST(SvgInput, BrokenOrUnreadableDocumentsAreRefusedWithTheReason) {
   // A declared size is only a shape: the pictures are drawn at the sizes wanted.
   const ProcessResult huge = badgewright(dir / "huge.svg", dir / "huge.icns");
   EXPECT_EQ(huge.status, 0) << huge.err;
-  EXPECT_LT(huge.peakKilobytes, 64 * 1024);
+  EXPECT_LT(huge.peakKilobytes, kRefusedPeakKilobytes);
   // Without librsvg, an SVG is refused and says what is missing.
   const ProcessResult missing = badgewright(dir / "huge.svg", dir / "out.icns", "3",
                                             {"BADGEWRIGHT_LIBRARY_SVG=" + dir / "no-librsvg.so"},
