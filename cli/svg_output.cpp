@@ -6,6 +6,7 @@
 #include "platform/os/test_seams.h"
 #include "render/badge_vector.h"
 #include "svg/badge_edit.h"
+#include "svg/read_document.h"
 
 // A copy of the input SVG with the badge as vector elements at the end of its root element: our
 // earlier badge replaced, removed for an empty label, every other byte kept.
@@ -16,18 +17,12 @@ Outcome runSvg(const Pipeline&) {
   const std::span<const uint8_t> bytes = file.value().bytes();
   if (!platform::looksLikeSvg(bytes))
     return unloadable("an .svg output is drawn from an SVG input, and this is not one");
-  if (std::optional<IconError> error = platform::svgSizeError(bytes.size()))
-    return unloadable(error->description);
-  const std::string document =
-      svg::withoutBadge({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-  if (file.value().shrank()) return unloadable();
   // Read as the renderers will read it, for its viewBox and to refuse what they cannot draw.
-  Result<platform::SvgDocument> parsed = platform::SvgDocument::parse(
-      {reinterpret_cast<const uint8_t*>(document.data()), document.size()});
-  if (!parsed.ok()) return unloadable(parsed.error().description);
-  if (!parsed.value().render(platform::kSvgProbeEdge))
-    return unloadable(platform::svgUndrawable().description);
-  const std::optional<platform::SvgBox> box = parsed.value().viewBox();
+  Result<svg::ReadDocument> read = svg::readDocument(bytes);
+  if (file.value().shrank()) return unloadable();
+  if (!read.ok()) return unloadable(read.error().description);
+  const std::string& document = read.value().text;
+  const std::optional<platform::SvgBox> box = read.value().document.viewBox();
   if (!box || !(box->width > 0) || !(box->height > 0) || !std::isfinite(box->width) ||
       !std::isfinite(box->height))
     return unloadable("it declares no viewBox, width or height to place the badge in");

@@ -101,16 +101,10 @@ std::optional<platform::RasterImage> decodeBitmap(std::span<const uint8_t> data)
   return platform::RasterImage(b->width, b->height, std::move(rgba));
 }
 
-// A PNG's size from its header chunk, which must come first.
+// A PNG entry's size from its header chunk; nothing for an entry of another kind.
 std::optional<platform::PixelSize> pngSize(std::span<const uint8_t> data) {
-  if (data.size() < 24 || !platform::startsWithSignature(data, platform::kPngSignature) ||
-      std::string_view(reinterpret_cast<const char*>(data.data()) + 12, 4) != "IHDR")
-    return std::nullopt;
-  const uint32_t width = loadBe32(data.data() + 16), height = loadBe32(data.data() + 20);
-  if (width < 1 || height < 1 || width > uint32_t(platform::kLimits.maxPictureEdge) ||
-      height > uint32_t(platform::kLimits.maxPictureEdge))
-    return std::nullopt;
-  return platform::PixelSize{int(width), int(height)};
+  if (platform::sniffFormat(data) != platform::PictureFormat::kPng) return std::nullopt;
+  return platform::declaredSize(data);
 }
 
 // Whether a directory edge byte (0 for 256 or more) allows the real edge.

@@ -4,8 +4,8 @@
 
 #include "platform/os/files.h"
 
-// The iconset-folder converter this build uses, by absolute path: the system's on macOS, elsewhere the
-// project's own "iconutil" beside the running executable; empty when that cannot be located.
+// The iconset-folder converter this build uses, by absolute path: the system's on macOS, elsewhere
+// the project's own "iconutil" beside the running executable; empty when that cannot be located.
 std::string converterPath();
 
 // Runs `converter -c icns -o outputPath <absolute iconsetDirectory>`. Nothing when it exits 0;

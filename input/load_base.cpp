@@ -15,7 +15,7 @@
 #include "platform/codecs/svg.h"
 #include "platform/os/files.h"
 #include "platform/os/mapped_file.h"
-#include "svg/badge_edit.h"
+#include "svg/read_document.h"
 
 namespace {
 
@@ -94,18 +94,11 @@ Result<platform::Image> orNotABase(std::optional<platform::Image> image) {
 // keeps what it needs of them. A document we badged is drawn without our badge, which each output
 // gets anew.
 Result<platform::Image> decodeSvg(std::span<const uint8_t> bytes) {
-  if (std::optional<IconError> error = platform::svgSizeError(bytes.size())) return *error;
-  const std::string text =
-      svg::withoutBadge({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-  Result<platform::SvgDocument> parsed =
-      platform::SvgDocument::parse({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-  if (!parsed.ok()) return parsed.error();
-  auto document = std::make_shared<platform::SvgDocument>(std::move(parsed.value()));
-  platform::Image image = platform::Image::fromVector(
+  Result<svg::ReadDocument> read = svg::readDocument(bytes);
+  if (!read.ok()) return read.error();
+  auto document = std::make_shared<platform::SvgDocument>(std::move(read.value().document));
+  return platform::Image::fromVector(
       [document](int edge) -> std::optional<RasterImage> { return document->render(edge); });
-  // A document can parse and still not draw (too many references, say): it is no base then.
-  if (!image.pictureFor(platform::kSvgProbeEdge)) return platform::svgUndrawable();
-  return image;
 }
 
 Result<platform::Image> decodePicture(std::span<const uint8_t> bytes) {

@@ -28,10 +28,9 @@ TEST(PictureOutput, EachInputGivesOnePngAtItsOwnSizeInItsOwnAlpha) {
                {sample("App.svg"), 1024, 6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const ProcessResult result = testing_support::run({testing_support::badgewrightBinary(),
-                                                       "--input", c.input, "--output",
-                                                       dir / "out.png", "--label", "3", "--color",
-                                                       "#00FF00"});
+    const ProcessResult result =
+        testing_support::run({testing_support::badgewrightBinary(), "--input", c.input, "--output",
+                              dir / "out.png", "--label", "3", "--color", "#00FF00"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<uint8_t> png = testing_support::readBytes(dir / "out.png");
     ASSERT_GT(png.size(), 26u);
@@ -76,10 +75,9 @@ TEST(PictureOutput, AWebpStaysAsLosslessOrLossyAndAsOpaqueAsItWas) {
     const std::vector<uint8_t> input = *platform::encodeWebp(c.picture, c.kind);
     ASSERT_EQ(webpCoding(input), c.coding);
     testing_support::writeBytes(dir / c.name, input);
-    const ProcessResult result = testing_support::run({testing_support::badgewrightBinary(),
-                                                       "--input", dir / c.name, "--output",
-                                                       dir / "out.webp", "--label", "3", "--color",
-                                                       "#00FF00"});
+    const ProcessResult result =
+        testing_support::run({testing_support::badgewrightBinary(), "--input", dir / c.name,
+                              "--output", dir / "out.webp", "--label", "3", "--color", "#00FF00"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<uint8_t> output = testing_support::readBytes(dir / "out.webp");
     EXPECT_EQ(webpCoding(output), c.coding);

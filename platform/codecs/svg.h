@@ -28,11 +28,6 @@ int svgDecimalsFor(double edge);
 // may be. Callers that copy or scan the text ask before they do.
 std::optional<IconError> svgSizeError(uint64_t bytes);
 
-// The edge a document is first drawn at to learn that it draws at all, and the error for one
-// that does not.
-inline constexpr int kSvgProbeEdge = 16;
-IconError svgUndrawable();
-
 // A rectangle in a document's user units.
 struct SvgBox {
   double x = 0, y = 0, width = 0, height = 0;

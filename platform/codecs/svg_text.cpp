@@ -81,8 +81,4 @@ std::optional<IconError> svgSizeError(uint64_t bytes) {
       "larger than the " + std::to_string(kLimits.maxSvgBytes >> 20) + " MiB an SVG may be"};
 }
 
-IconError svgUndrawable() {
-  return IconError{"svg", 5, "librsvg reads it but cannot draw it"};
-}
-
 }  // namespace platform
