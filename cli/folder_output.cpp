@@ -10,7 +10,6 @@ namespace {
 
 // The run that badges one item of a folder into its copy, chosen by what the item is: folders by
 // their ending, files by their content; nothing for an item copied as it is.
-using Run = Outcome (*)(const Pipeline&);
 
 Run runForFile(const std::string& path) {
   Result<platform::MappedFile> file =
@@ -20,13 +19,7 @@ Run runForFile(const std::string& path) {
   if (bytes.size() >= 4 && platform::loadBe32(bytes.data()) == icns::fourcc("icns")) return runIcns;
   if (ico::looksLikeIco(bytes)) return runIco;
   if (platform::looksLikeSvg(bytes)) return runSvg;
-  // Pictures other than square PNG and WebP ones (a DMG background, a banner) are not icons.
-  const platform::PictureFormat format = platform::sniffFormat(bytes);
-  if (format != platform::PictureFormat::kPng && format != platform::PictureFormat::kWebp)
-    return nullptr;
-  const std::optional<platform::PixelSize> size = platform::declaredSize(bytes);
-  if (!size || size->width != size->height) return nullptr;
-  return format == platform::PictureFormat::kPng ? runPng : runWebp;
+  return pictureRunFor(bytes);
 }
 
 Run runForFolder(const std::string& path) {
@@ -35,6 +28,9 @@ Run runForFolder(const std::string& path) {
   if (platform::hasSuffixIgnoringCase(name, ".icon")) return runIconBundle;
   return nullptr;
 }
+
+Outcome badgeFolder(const Pipeline& pipeline, const std::string& source, const std::string& copy,
+                    std::string& warnings);
 
 // Badges every item of the source folder into its copy, which holds the same names: items the
 // runs badge are replaced in the copy by the run, folders of no format of their own are walked.
@@ -51,7 +47,7 @@ Outcome badgeTree(const Pipeline& pipeline, const std::string& source, const std
       case platform::ItemKind::kDirectory:
         run = runForFolder(from);
         if (!run) {
-          if (Outcome walked = badgeTree(pipeline, from, to, warnings); walked.status != 0)
+          if (Outcome walked = badgeFolder(pipeline, from, to, warnings); walked.status != 0)
             return walked;
           continue;
         }
@@ -72,28 +68,49 @@ Outcome badgeTree(const Pipeline& pipeline, const std::string& source, const std
   return {0, ""};
 }
 
+// An Android resource folder's launcher icons, or every icon of any other folder.
+Outcome badgeFolder(const Pipeline& pipeline, const std::string& source, const std::string& copy,
+                    std::string& warnings) {
+  return isAndroidResources(source) ? badgeAndroidResources(pipeline, source, copy, warnings)
+                                    : badgeTree(pipeline, source, copy, warnings);
+}
+
 }  // namespace
 
+// Whether the two paths name one existing item, however they spell it.
+bool sameItem(const std::string& a, const std::string& b) {
+  Result<std::string> first = platform::resolveLinks(platform::absolutePath(a));
+  Result<std::string> second = platform::resolveLinks(platform::absolutePath(b));
+  return first.ok() && second.ok() && first.value() == second.value();
+}
+
 // A copy of the input folder, built beside the output and put in its place at once, with every
-// icon in it badged in its own format and every other item copied as it is.
+// icon in it badged in its own format and every other item copied as it is. An Android resource
+// folder badged into another folder (a build type's resources, which override the main ones file
+// by file) gives only the files that override, added to what that folder holds.
 Outcome runFolder(const Pipeline& pipeline) {
   const std::string source = *args.input, target = *args.output;
+  const bool overrides = isAndroidResources(source) && !sameItem(source, target);
+  const bool targetIsFolder = platform::itemKind(target, true) == platform::ItemKind::kDirectory;
   std::string warnings;
   Outcome failed{0, ""};
   const auto build = [&](const std::string& built) -> std::optional<IconError> {
-    Result<std::vector<std::string>> names = platform::listDirectory(source);
-    if (!names.ok()) return names.error();
-    // An output inside the input is not copied into itself.
-    for (const std::string& name : names.value())
-      if (std::optional<IconError> error = platform::copyItem(
-              platform::joinPath(source, name), platform::joinPath(built, name), target))
-        return error;
-    failed = badgeTree(pipeline, source, built, warnings);
+    const std::string& start = overrides ? target : source;
+    if (!overrides || targetIsFolder) {
+      Result<std::vector<std::string>> names = platform::listDirectory(start);
+      if (!names.ok()) return names.error();
+      // An output inside the input is not copied into itself.
+      for (const std::string& name : names.value())
+        if (std::optional<IconError> error = platform::copyItem(
+                platform::joinPath(start, name), platform::joinPath(built, name), target))
+          return error;
+    }
+    failed = badgeFolder(pipeline, source, built, warnings);
     if (failed.status != 0) return IconError{"folder", failed.status, ""};
     return std::nullopt;
   };
-  const Result<platform::Written> result =
-      platform::replaceDirectory(target, build, platform::permissionBits(source));
+  const Result<platform::Written> result = platform::replaceDirectory(
+      target, build, platform::permissionBits(overrides && targetIsFolder ? target : source));
   args.input = source;
   args.output = target;
   if (failed.status != 0) return failed;

@@ -2,7 +2,9 @@
 // The runs of the output formats the driver's table names, one file each, and what they share.
 // Each runs the whole job for its format on the global `args`, after the driver has taken its
 // locks.
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "cli/driver.h"
@@ -23,6 +25,23 @@ Outcome runFolder(const Pipeline& pipeline);
 // One picture, as PNG or as WebP.
 Outcome runPng(const Pipeline& pipeline);
 Outcome runWebp(const Pipeline& pipeline);
+
+// A run of one item into its copy, as folders use them.
+using Run = Outcome (*)(const Pipeline&);
+// The run that redraws a square PNG or WebP picture, by its content; nothing for any other.
+Run pictureRunFor(std::span<const uint8_t> bytes);
+
+// Android resource folders (holding mipmap folders). A folder is one when it holds a folder
+// named "mipmap" or "mipmap-<qualifiers>".
+bool isAndroidResources(const std::string& path);
+// Writes into `copy` what badges the launcher icons of the resource folder `source`: each
+// square picture in its mipmap folders that is no adaptive icon's layer, redrawn with the badge,
+// and each adaptive icon there pointed at our layer-lists of its foreground and monochrome
+// layers with the badge drawables above them; our resources of an earlier run in `copy` go
+// first. Nothing else in `copy` is touched, so it may hold a whole copy of `source` or only what
+// overrides it. Warnings are added to `warnings`.
+Outcome badgeAndroidResources(const Pipeline& pipeline, const std::string& source,
+                              const std::string& copy, std::string& warnings);
 
 // The outcome of an input that cannot be loaded, with the reason when one is given.
 Outcome unloadable(const std::string& why = "");

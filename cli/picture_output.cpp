@@ -55,5 +55,15 @@ Outcome runPicture(const Pipeline& pipeline, bool webp) {
 
 }  // namespace
 
+Run pictureRunFor(std::span<const uint8_t> bytes) {
+  // Pictures other than square PNG and WebP ones (a DMG background, a banner) are not icons.
+  const platform::PictureFormat format = platform::sniffFormat(bytes);
+  if (format != platform::PictureFormat::kPng && format != platform::PictureFormat::kWebp)
+    return nullptr;
+  const std::optional<platform::PixelSize> size = platform::declaredSize(bytes);
+  if (!size || size->width != size->height) return nullptr;
+  return format == platform::PictureFormat::kPng ? runPng : runWebp;
+}
+
 Outcome runPng(const Pipeline& pipeline) { return runPicture(pipeline, false); }
 Outcome runWebp(const Pipeline& pipeline) { return runPicture(pipeline, true); }

@@ -10,14 +10,16 @@ set(allowed_platform/graphics platform/codecs platform/unicode platform/os)
 set(allowed_icns platform/codecs platform/os)
 set(allowed_ico platform/codecs platform/os)
 set(allowed_svg platform/codecs platform/os)
+set(allowed_android platform/codecs platform/os)
 set(allowed_catalog platform/codecs platform/os)
 set(allowed_input icns ico svg catalog platform/graphics platform/codecs platform/unicode platform/os)
 set(allowed_render platform/graphics platform/codecs platform/unicode platform/os)
 set(allowed_iconset icns platform/codecs platform/unicode platform/os)
 set(allowed_iconutil icns platform/codecs platform/unicode platform/os)
-set(allowed_cli input render iconset icns ico svg catalog platform/graphics platform/codecs platform/unicode
+set(allowed_cli input render iconset icns ico svg android catalog platform/graphics platform/codecs platform/unicode
     platform/os)
-set(folders platform/os platform/unicode platform/codecs platform/graphics icns ico svg catalog input
+set(folders platform/os platform/unicode platform/codecs platform/graphics icns ico svg android catalog
+    input
     render iconset iconutil cli)
 
 set(violations "")

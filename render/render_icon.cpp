@@ -3,7 +3,7 @@
 #include <new>
 
 #include "render/badge_geometry.h"
-#include "render/badge_text.h"
+#include "render/draw_badge.h"
 
 using namespace platform;
 
@@ -13,29 +13,14 @@ std::optional<RasterImage> draw(const Image& base, int size, std::string_view la
                                 const Color& badge) {
   const double s = size;
   const BadgeGeometry badgeAt = badgeGeometry(size);
-  const BadgeText badgeLabel = badgeText(label);
-  const StyledText text{badgeLabel.text,
-                        heavySystemFont(badgeAt.disc.width * badgeLabel.fontFactor),
-                        Color{1, 1, 1, 1}};
-  const Size extent = measureText(text);
-  const double cx = midX(badgeAt.disc), cy = midY(badgeAt.disc);
-  const Rect textAt{cx - extent.width * 0.5, cy - extent.height * 0.5, extent.width, extent.height};
-
+  const PlacedLabel placed = placeLabel(badgeAt, label, size, Color{1, 1, 1, 1});
   // Only the badge is drawn over the base, so only its pixels need compositing at full
   // precision.
-  const Rect overlap =
-      label.empty() ? Rect{} : unionRect(badgeAt.ring, textInkBounds(text, textAt, size));
-  std::optional<Canvas> canvas = Canvas::create(size, overlap);
+  std::optional<Canvas> canvas = Canvas::create(size, placed.covers);
   if (!canvas) return std::nullopt;
   DrawingContext context(*canvas);
   context.drawImage(base, Rect{0, 0, s, s});
-  if (!label.empty()) {
-    context.setFillColor(Color{1, 1, 1, 1});
-    context.fillOval(badgeAt.ring);
-    context.setFillColor(badge);
-    context.fillOval(badgeAt.disc);
-    context.drawText(text, textAt);
-  }
+  if (!label.empty()) drawBadge(context, badgeAt, placed, Color{1, 1, 1, 1}, badge);
   return snapshot(std::move(*canvas));
 }
 

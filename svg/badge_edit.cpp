@@ -2,87 +2,22 @@
 
 #include <vector>
 
+#include "platform/codecs/markup.h"
+
 namespace svg {
 namespace {
 
-bool isNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == '.' || c == ':';
-}
-
-// Past the end of the markup starting at `at` (a '<'): a comment, CDATA section, processing
-// instruction, doctype (with its internal subset) or tag, quoted attribute values skipped; npos
-// when it never ends.
-size_t pastMarkup(std::string_view text, size_t at) {
-  std::string_view end;
-  if (text.substr(at, 4) == "<!--")
-    end = "-->";
-  else if (text.substr(at, 9) == "<![CDATA[")
-    end = "]]>";
-  else if (text.substr(at, 2) == "<?")
-    end = "?>";
-  if (!end.empty()) {
-    const size_t found = text.find(end, at + 2);
-    return found == std::string_view::npos ? found : found + end.size();
-  }
-  char quote = 0;
-  int brackets = 0;
-  for (size_t i = at + 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '[') {
-      ++brackets;
-    } else if (c == ']') {
-      --brackets;
-    } else if (c == '>' && brackets <= 0) {
-      return i + 1;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// A tag's element name (with any prefix), and whether it is an end tag or closes itself.
-struct Tag {
-  std::string_view name;
-  bool end = false, empty = false;
-  std::string_view text;  // the whole tag
-};
-Tag readTag(std::string_view tag) {
-  Tag t{{}, tag.substr(0, 2) == "</", tag.ends_with("/>"), tag};
-  size_t from = t.end ? 2 : 1, to = from;
-  while (to < tag.size() && isNameChar(tag[to])) ++to;
-  t.name = tag.substr(from, to - from);
-  return t;
-}
+using platform::pastMarkup;
+using platform::readTag;
+using platform::Tag;
 
 bool isGroup(std::string_view name) { return name == "g" || name.ends_with(":g"); }
 
-// Whether a start tag carries id="kBadgeId" (either quote, spaces around '=' allowed).
+// Whether a start tag carries id="kBadgeId".
 bool carriesOurId(std::string_view tag) {
-  size_t i = 1;
-  while (i < tag.size() && isNameChar(tag[i])) ++i;  // the element name
-  for (;;) {
-    while (i < tag.size() && !isNameChar(tag[i]) && tag[i] != '>') ++i;
-    if (i >= tag.size() || tag[i] == '>') return false;
-    const size_t nameFrom = i;
-    while (i < tag.size() && isNameChar(tag[i])) ++i;
-    const std::string_view name = tag.substr(nameFrom, i - nameFrom);
-    while (i < tag.size() && std::string_view(" \t\r\n").find(tag[i]) != std::string_view::npos)
-      ++i;
-    if (i >= tag.size() || tag[i] != '=') continue;
-    ++i;
-    while (i < tag.size() && std::string_view(" \t\r\n").find(tag[i]) != std::string_view::npos)
-      ++i;
-    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return false;
-    const char quote = tag[i];
-    const size_t close = tag.find(quote, i + 1);
-    if (close == std::string_view::npos) return false;
-    if (name == "id" && tag.substr(i + 1, close - i - 1) == kBadgeId) return true;
-    i = close + 1;
-  }
+  for (const platform::Attribute& attribute : platform::attributesOf(tag))
+    if (attribute.name == "id" && attribute.value == kBadgeId) return true;
+  return false;
 }
 
 }  // namespace
@@ -148,7 +83,7 @@ Result<std::string> withBadge(std::string_view document, std::string_view elemen
   if (end == std::string::npos)
     return IconError{"svg", 1, "its root element has no end tag to put the badge before"};
   size_t name = end + 2;
-  while (name < without.size() && isNameChar(without[name])) ++name;
+  while (name < without.size() && platform::isXmlNameChar(without[name])) ++name;
   const std::string_view tag(without.data() + end + 2, name - end - 2);
   if (tag != "svg" && !(tag.size() > 4 && tag.ends_with(":svg")))
     return IconError{"svg", 1, "its last end tag is not the root <svg> element's"};

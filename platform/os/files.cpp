@@ -157,11 +157,28 @@ void makeFoldersRemovable(const std::string& path) {
 }  // namespace
 
 std::string absolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  std::error_code ec;
-  const std::filesystem::path cwd = std::filesystem::current_path(ec);
-  if (ec) return path;
-  return path.empty() ? cwd.string() : joinPath(cwd.string(), path);
+  std::string absolute = path;
+  if (path.empty() || path[0] != '/') {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (ec) return path;
+    absolute = path.empty() ? cwd.string() : joinPath(cwd.string(), path);
+  }
+  // A "." or ".." part names no item of its own: the prefix through the last one is resolved,
+  // so that a folder replaced at "out/." is built beside "out", not inside it.
+  size_t cut = std::string::npos;
+  for (size_t at = 0; at < absolute.size();) {
+    const size_t end = std::min(absolute.find('/', at), absolute.size());
+    const std::string_view part(absolute.data() + at, end - at);
+    if (part == "." || part == "..") cut = end;
+    at = end + 1;
+  }
+  if (cut == std::string::npos) return absolute;
+  char* resolved = ::realpath(absolute.substr(0, cut).c_str(), nullptr);
+  if (!resolved) return absolute;
+  std::string out(resolved);
+  std::free(resolved);
+  return out + absolute.substr(cut);
 }
 
 std::string joinPath(const std::string& directory, const std::string& name) {

@@ -40,8 +40,10 @@ class Result {
 
 namespace platform {
 
-// The absolute form of path: a relative path is taken against the working directory. The text
-// is not otherwise normalised.
+// The absolute form of path: a relative path is taken against the working directory. Up to its
+// last "." or ".." part the path is resolved by the system (links followed), so that the path
+// ends in the item's own name ("out/." is "out" with its links resolved); the rest of the text is
+// kept as it is.
 std::string absolutePath(const std::string& path);
 std::string joinPath(const std::string& directory, const std::string& name);
 // The directory holding the item at an absolute path: "/" for an item at the root.

@@ -95,6 +95,16 @@ TEST(Files, WritesAndReplacements) {
 
   EXPECT_EQ(platform::absolutePath("/a/b"), "/a/b");
   EXPECT_EQ(platform::absolutePath("b").front(), '/');
+  // A path ending in "." or ".." is the folder's own path, so that what is built beside it is not
+  // built inside it.
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
+  char* resolved = ::realpath(dir.path().c_str(), nullptr);
+  ASSERT_NE(resolved, nullptr);
+  const std::string real(resolved);
+  std::free(resolved);
+  EXPECT_EQ(platform::absolutePath(dir / "sub/."), real + "/sub");
+  EXPECT_EQ(platform::absolutePath(dir / "sub/.."), real);
+  EXPECT_EQ(platform::absolutePath(dir / "sub/../new/x"), real + "/new/x");
   EXPECT_FALSE(platform::readFile(dir / "f", 2).ok());
   EXPECT_FALSE(platform::readFile(dir.path(), 100).ok());
 }

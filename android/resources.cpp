@@ -1,0 +1,92 @@
+#include "android/resources.h"
+
+#include "platform/codecs/markup.h"
+
+namespace android {
+namespace {
+
+bool isFolderOfType(std::string_view name, std::string_view type) {
+  return name.starts_with(type) && (name.size() == type.size() || name[type.size()] == '-');
+}
+
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.';
+}
+
+}  // namespace
+
+bool isMipmapFolder(std::string_view name) { return isFolderOfType(name, "mipmap"); }
+bool isDrawableFolder(std::string_view name) { return isFolderOfType(name, "drawable"); }
+
+std::string drawableFolderFor(std::string_view mipmapFolder) {
+  return "drawable" + std::string(mipmapFolder.substr(6));
+}
+
+std::string_view resourceName(std::string_view fileName) {
+  return fileName.substr(0, fileName.find('.'));
+}
+
+bool isPlainReference(std::string_view reference) {
+  if (reference.size() < 2 || (reference[0] != '@' && reference[0] != '?')) return false;
+  for (char c : reference.substr(1))
+    if (!isNameChar(c) && c != '/' && c != ':' && c != '+') return false;
+  return true;
+}
+
+std::optional<std::string_view> referencedName(std::string_view reference) {
+  if (!isPlainReference(reference) || reference[0] != '@') return std::nullopt;
+  std::string_view rest = reference.substr(1);
+  if (rest.starts_with('+')) rest.remove_prefix(1);
+  const size_t slash = rest.find('/');
+  if (slash == std::string_view::npos || rest.substr(0, slash).find(':') != std::string_view::npos)
+    return std::nullopt;
+  const std::string_view name = rest.substr(slash + 1);
+  if (name.empty() || name.find_first_of("/:+") != std::string_view::npos) return std::nullopt;
+  return name;
+}
+
+std::string layerListName(std::string_view icon, std::string_view role) {
+  return std::string(kOurPrefix) + std::string(icon) + "_" + std::string(role);
+}
+
+std::string drawableReference(std::string_view name) { return "@drawable/" + std::string(name); }
+
+std::string layerListXml(std::string_view layer, std::string_view badge) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<!-- Made by badgewright: the icon's own layer with the badge above it. -->\n"
+         "<layer-list xmlns:android=\"http://schemas.android.com/apk/res/android\">\n"
+         "    <item android:drawable=\"" +
+         std::string(layer) +
+         "\"/>\n"
+         "    <item android:drawable=\"" +
+         std::string(badge) +
+         "\"/>\n"
+         "</layer-list>\n";
+}
+
+std::optional<std::string> layerOfLayerList(std::string_view layerList) {
+  bool inList = false;
+  for (size_t at = layerList.find('<'); at != std::string_view::npos;
+       at = layerList.find('<', at)) {
+    const size_t past = platform::pastMarkup(layerList, at);
+    if (past == std::string_view::npos) return std::nullopt;
+    const std::string_view text = layerList.substr(at, past - at);
+    at = past;
+    if (text[1] == '!' || text[1] == '?') continue;
+    const platform::Tag tag = platform::readTag(text);
+    if (!inList) {
+      if (tag.name != "layer-list" || tag.end) return std::nullopt;
+      inList = true;
+      continue;
+    }
+    if (tag.name != "item" || tag.end) return std::nullopt;
+    for (const platform::Attribute& attribute : platform::attributesOf(text))
+      if (attribute.name == "android:drawable" && isPlainReference(attribute.value))
+        return std::string(attribute.value);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace android

@@ -1,0 +1,44 @@
+#include "render/badge_layer.h"
+
+#include <new>
+
+#include "render/badge_geometry.h"
+#include "render/draw_badge.h"
+
+using namespace platform;
+
+namespace {
+
+std::optional<RasterImage> draw(int edge, std::string_view label, const Color& badge,
+                                bool monochrome) {
+  const BadgeGeometry at = adaptiveBadgeGeometry(edge);
+  // The monochrome badge is drawn with black text on white and its alpha then scaled by the
+  // grey, so the label's anti-aliased edges cut out as much as they cover.
+  const Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
+  const PlacedLabel placed = placeLabel(at, label, edge, monochrome ? black : white);
+  std::optional<Canvas> canvas = Canvas::create(edge, placed.covers);
+  if (!canvas) return std::nullopt;
+  DrawingContext context(*canvas);
+  drawBadge(context, at, placed, white, monochrome ? white : badge);
+  std::optional<RasterImage> image = snapshot(std::move(*canvas));
+  if (!image || !monochrome) return image;
+  PixelBuffer cut = allocatePixels(edge, edge);
+  if (!cut) return std::nullopt;
+  const std::span<const uint8_t> from = image->rgba();
+  for (size_t i = 0; i < from.size(); i += 4) {
+    cut[i] = cut[i + 1] = cut[i + 2] = 255;
+    cut[i + 3] = static_cast<uint8_t>((from[i + 3] * from[i] + 127) / 255);
+  }
+  return RasterImage(edge, edge, std::move(cut));
+}
+
+}  // namespace
+
+std::optional<RasterImage> renderBadgeLayer(int edge, std::string_view label, const Color& badge,
+                                            bool monochrome) {
+  try {
+    return draw(edge, label, badge, monochrome);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include "platform/codecs/raster_image.h"
+#include "render/color.h"
+
+// The badge alone on a transparent Android adaptive icon layer `edge` pixels wide, placed by
+// adaptiveBadgeGeometry: in colour as on every other picture, or for the monochrome layer of a
+// themed icon (which launchers draw by its alpha alone) as a white disc and ring with the label
+// cut out. Nothing for an edge outside 1..kLimits.maxPictureEdge or when memory runs out.
+std::optional<platform::RasterImage> renderBadgeLayer(int edge, std::string_view label,
+                                                      const Color& badge, bool monochrome);
