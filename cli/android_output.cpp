@@ -104,9 +104,11 @@ Outcome badgeAdaptiveIcon(const std::string& source, const std::string& copy,
     const std::optional<std::string_view> name = android::referencedName(own);
     if (name && name->starts_with(android::kOurPrefix)) {
       Result<std::string> behind = layerBehindOurs(source, drawableFolder, *name);
-      if (!behind.ok())
-        return unloadable(from + ": its " + std::string(role) + " names our badge layer, but " +
+      if (!behind.ok()) {
+        args.input = from;
+        return unloadable("its " + std::string(role) + " names our badge layer, but " +
                           behind.error().description);
+      }
       own = behind.value();
     }
     if (auto ownName = android::referencedName(own)) icons.layerNames.emplace_back(*ownName);

@@ -21,7 +21,7 @@ BadgeGeometry adaptiveBadgeGeometry(int layerEdge) {
   const double dp = layerEdge / 108.0;
   const BadgeGeometry icon = geometry(66 * dp, 1.5);
   const double radius = icon.ring.width * 0.5;
-  const double along = (32.5 * dp - radius) / std::sqrt(2.0);
+  const double along = (33 * dp - 1 - radius) / std::sqrt(2.0);
   const double cx = layerEdge * 0.5 + along, cy = layerEdge * 0.5 - along;  // origin bottom-left
   const double d = icon.disc.width;
   const platform::Rect disc{cx - d * 0.5, cy - d * 0.5, d, d};

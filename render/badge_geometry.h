@@ -15,7 +15,7 @@ BadgeGeometry badgeGeometry(int size);
 BadgeGeometry badgeGeometryOfEdge(double edge);
 
 // The badge on an Android adaptive icon layer `layerEdge` pixels wide (108 dp): the badge of a
-// 66 dp icon, whose ring lies wholly inside the layer's middle circle of 65 dp (the 66 dp every
-// launcher mask shows, less half a dp for anti-aliasing), moved from the middle toward the
-// bottom-right corner until it touches that circle.
+// 66 dp icon, moved from the middle toward the bottom-right corner until its ring touches a circle
+// one pixel inside the layer's middle circle of 66 dp (the part every launcher mask shows), so
+// that its anti-aliased edge lies inside that circle too.
 BadgeGeometry adaptiveBadgeGeometry(int layerEdge);

@@ -30,10 +30,8 @@ ProcessResult badgewright(const std::string& input, const std::string& output,
   return result;
 }
 
-void put(const std::string& path, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  testing_support::writeBytes(path, bytes);
-}
+const auto put = testing_support::putFile;
+const auto contents = testing_support::treeContents;
 
 std::vector<uint8_t> png(int w, int h) {
   return *platform::encodePng(testing_support::solidPicture(w, h, 40, 60, 200, 255), w, h);
@@ -56,21 +54,6 @@ void makeAppFolder(const std::string& root) {
   put(root + "/notes/README.txt", {'h', 'i', '\n'});
   put(root + "/icon.json", {'{', '}'});
   fs::create_symlink("icon.png", root + "/link.png");
-}
-
-// The files of a tree by relative path, links as their targets.
-std::map<std::string, std::vector<uint8_t>> contents(const std::string& root) {
-  std::map<std::string, std::vector<uint8_t>> out;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string rel = e.path().lexically_relative(root).string();
-    if (e.is_symlink()) {
-      const std::string target = fs::read_symlink(e.path()).string();
-      out[rel] = std::vector<uint8_t>(target.begin(), target.end());
-    } else if (e.is_regular_file()) {
-      out[rel] = testing_support::readBytes(e.path().string());
-    }
-  }
-  return out;
 }
 
 bool hasBadge(const platform::RasterImage& picture) {
@@ -148,6 +131,22 @@ TEST(FolderOutput, AFailureLeavesTheTargetAsItWasAndSingleFilesAreRefused) {
     EXPECT_EQ(single.err, "could not load input: " + dir / "icons" +
                               ": a folder is badged into a folder, not into a single file\n");
   }
+}
+
+// "." names the folder itself: the copy is built beside it, not inside it.
+TEST(FolderOutput, AFolderNamedAsDotIsBadgedInPlace) {
+  TempDir dir;
+  makeAppFolder(dir / "icons");
+  const auto before = contents(dir / "icons");
+  const ProcessResult result =
+      testing_support::run({testing_support::badgewrightBinary(), "--input", ".", "--output", ".",
+                            "--label", "3", "--color", "#00FF00"},
+                           {}, dir / "icons");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto after = contents(dir / "icons");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_NE(after.at("icon.png"), before.at("icon.png"));
+  EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"icons"});
 }
 
 }  // namespace

@@ -373,3 +373,26 @@ std::vector<uint8_t> canvasStorage(platform::Canvas& canvas) {
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+void putFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  writeBytes(path, bytes);
+}
+
+std::map<std::string, std::vector<uint8_t>> treeContents(const std::string& root) {
+  std::map<std::string, std::vector<uint8_t>> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string rel = e.path().lexically_relative(root).string();
+    if (e.is_symlink()) {
+      const std::string target = std::filesystem::read_symlink(e.path()).string();
+      out[rel] = std::vector<uint8_t>(target.begin(), target.end());
+    } else if (e.is_regular_file()) {
+      out[rel] = readBytes(e.path().string());
+    }
+  }
+  return out;
+}
+
+}  // namespace testing_support

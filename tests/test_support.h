@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void writeText(const std::string& path, const std::string& text, bool executable = false);
 bool exists(const std::string& path);
 std::vector<std::string> listDirectory(const std::string& path);
+// Writes the bytes to path, making its folders first.
+void putFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// The files of a tree by path relative to root, each link as its target's text.
+std::map<std::string, std::vector<uint8_t>> treeContents(const std::string& root);
 
 struct ProcessResult {
   // Exit status, or 128 + signal; -1 when the program never started, with the reason in err.

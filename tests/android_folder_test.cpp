@@ -1,0 +1,428 @@
+// Android resource folders: launcher icons badged, adaptive icons given a badge layer, and a main
+// res folder badged into a build type's res folder as the files that override it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/codecs/codecs.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+using Tree = std::map<std::string, std::vector<uint8_t>>;
+
+ProcessResult badgewright(const std::string& input, const std::string& output,
+                          const std::string& label = "3") {
+  return testing_support::run({testing_support::badgewrightBinary(), "--input", input, "--output",
+                               output, "--label", label, "--color", "#00FF00"});
+}
+
+std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+std::string textOf(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::vector<uint8_t> png(int edge) {
+  return *platform::encodePng(testing_support::solidPicture(edge, edge, 40, 60, 200, 255), edge,
+                              edge);
+}
+
+struct Shape {
+  const char* name;
+  bool vectorForeground, monochrome, round, webp;
+};
+
+constexpr const char* kDensities[] = {"mdpi", "hdpi", "xhdpi", "xxhdpi", "xxxhdpi"};
+constexpr int kLauncherEdges[] = {48, 72, 96, 144, 192};
+
+std::string adaptiveIcon(const Shape& shape) {
+  const std::string type = shape.vectorForeground ? "@drawable/" : "@mipmap/";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\">\n"
+      "    <background android:drawable=\"" +
+      std::string(shape.vectorForeground ? "@color/ic_launcher_background"
+                                         : "@mipmap/ic_launcher_background") +
+      "\"/>\n    <foreground android:drawable=\"" + type + "ic_launcher_foreground\"/>\n";
+  if (shape.monochrome)
+    xml += "    <monochrome android:drawable=\"" + type + "ic_launcher_monochrome\"/>\n";
+  return xml + "</adaptive-icon>";
+}
+
+// A res folder as Android Studio's icon wizard leaves it, with a notification icon (square, in
+// drawable-*) and values beside it.
+void makeResFolder(const std::string& res, const Shape& shape) {
+  const auto put = testing_support::putFile;
+  for (size_t i = 0; i < std::size(kDensities); ++i) {
+    const std::string folder = res + "/mipmap-" + kDensities[i] + "/";
+    const int edge = kLauncherEdges[i];
+    const std::vector<uint8_t> legacy =
+        shape.webp ? *platform::encodeWebp(
+                         testing_support::solidPicture(edge, edge, 40, 60, 200, 255), {true, false})
+                   : png(edge);
+    const std::string ext = shape.webp ? ".webp" : ".png";
+    put(folder + "ic_launcher" + ext, legacy);
+    if (shape.round) put(folder + "ic_launcher_round" + ext, legacy);
+    if (!shape.vectorForeground) {
+      put(folder + "ic_launcher_foreground.png", png(edge * 9 / 4));
+      put(folder + "ic_launcher_background.png", png(edge * 9 / 4));
+      if (shape.monochrome) put(folder + "ic_launcher_monochrome.png", png(edge * 9 / 4));
+    }
+  }
+  const std::string vector =
+      "<vector xmlns:android=\"http://schemas.android.com/apk/res/android\" "
+      "android:width=\"108dp\" android:height=\"108dp\" android:viewportWidth=\"108\" "
+      "android:viewportHeight=\"108\">\n  <path android:fillColor=\"#FFFFFF\" "
+      "android:pathData=\"M30,30h48v48h-48z\"/>\n</vector>\n";
+  if (shape.vectorForeground) {
+    put(res + "/drawable/ic_launcher_foreground.xml", bytesOf(vector));
+    if (shape.monochrome) put(res + "/drawable/ic_launcher_monochrome.xml", bytesOf(vector));
+  }
+  put(res + "/values/colors.xml",
+      bytesOf("<resources><color name=\"ic_launcher_background\">#3DDC84</color></resources>\n"));
+  put(res + "/drawable-hdpi/ic_notification.png", png(36));
+  put(res + "/mipmap-anydpi-v26/ic_launcher.xml", bytesOf(adaptiveIcon(shape)));
+  if (shape.round)
+    put(res + "/mipmap-anydpi-v26/ic_launcher_round.xml", bytesOf(adaptiveIcon(shape)));
+}
+
+bool hasBadge(const std::vector<uint8_t>& bytes) {
+  const std::optional<platform::RasterImage> picture = platform::decodePicture(bytes);
+  if (!picture) return false;
+  const int e = picture->width();
+  const testing_support::Rgba disc =
+      testing_support::pixelAt(*picture, e * 705 / 1000, e * 52 / 100);
+  return disc.g > 230 && disc.r < 30 && disc.b < 30;
+}
+
+// aapt2 resolves every reference of the resources it links against the framework's attributes;
+// a stand-in framework declares the few these folders use.
+std::string frameworkStandIn(const TempDir& dir) {
+  std::string attrs, publics;
+  for (const char* name :
+       {"drawable",      "width",          "height",      "viewportWidth", "viewportHeight",
+        "fillColor",     "pathData",       "strokeColor", "strokeWidth",   "fillType",
+        "scaleX",        "scaleY",         "translateX",  "translateY",    "fillAlpha",
+        "strokeLineCap", "strokeLineJoin", "name",        "tint",          "alpha"}) {
+    attrs += std::string("<attr name=\"") + name +
+             "\" format=\"reference|color|dimension|float|integer|string\"/>\n";
+    publics += std::string("<public name=\"") + name + "\"/>";
+  }
+  testing_support::putFile(
+      dir / "fw/res/values/public.xml",
+      bytesOf("<resources><public-group type=\"attr\" first-id=\"0x01010000\">" + publics +
+              "</public-group><public type=\"color\" name=\"black\" id=\"0x01060000\"/>" + attrs +
+              "<color name=\"black\">#ff000000</color></resources>\n"));
+  testing_support::putFile(dir / "fw/AndroidManifest.xml",
+                           bytesOf("<manifest package=\"android\"/>\n"));
+  testing_support::run(
+      {"/usr/bin/aapt2", "compile", "--dir", dir / "fw/res", "-o", dir / "fw.zip"});
+  testing_support::run({"/usr/bin/aapt2", "link", "--manifest", dir / "fw/AndroidManifest.xml",
+                        "-o", dir / "android.jar", dir / "fw.zip"});
+  return dir / "android.jar";
+}
+
+// What aapt2 made of res folders linked into an APK: its complaint when it failed, else the
+// linked ic_launcher adaptive icon and the resource table, as aapt2 dumps them.
+struct Linked {
+  int status;
+  std::string err, icon, table;
+};
+
+// Links the res folders, later ones overriding earlier ones as a build type's resources override
+// main's.
+Linked linkResources(const std::vector<std::string>& folders) {
+  TempDir dir;
+  const std::string framework = frameworkStandIn(dir);
+  testing_support::putFile(
+      dir / "AndroidManifest.xml",
+      bytesOf("<manifest xmlns:android=\"http://schemas.android.com/apk/res/android\" "
+              "package=\"org.example.app\"/>\n"));
+  std::vector<std::string> link = {"/usr/bin/aapt2",
+                                   "link",
+                                   "-I",
+                                   framework,
+                                   "--manifest",
+                                   dir / "AndroidManifest.xml",
+                                   "-o",
+                                   dir / "app.apk",
+                                   "--auto-add-overlay"};
+  for (size_t i = 0; i < folders.size(); ++i) {
+    const std::string compiled = dir / ("res" + std::to_string(i) + ".zip");
+    const ProcessResult compile =
+        testing_support::run({"/usr/bin/aapt2", "compile", "--dir", folders[i], "-o", compiled});
+    if (compile.status != 0) return {compile.status, compile.err, "", ""};
+    if (i > 0) link.push_back("-R");
+    link.push_back(compiled);
+  }
+  const ProcessResult linked = testing_support::run(link);
+  if (linked.status != 0) return {linked.status, linked.err, "", ""};
+  const ProcessResult icon =
+      testing_support::run({"/usr/bin/aapt2", "dump", "xmltree", dir / "app.apk", "--file",
+                            "res/mipmap-anydpi-v26/ic_launcher.xml"});
+  const ProcessResult table =
+      testing_support::run({"/usr/bin/aapt2", "dump", "resources", dir / "app.apk"});
+  return {0, "", icon.out, table.out};
+}
+
+bool haveAapt2() { return testing_support::exists("/usr/bin/aapt2"); }
+
+// Whether the linked adaptive icon's foreground is the resource named, which the table gives an
+// id that the icon's dump shows as "=@0x7f020002".
+bool foregroundIs(const Linked& linked, const std::string& resource) {
+  const size_t at = linked.table.find(" " + resource + "\n");
+  if (at == std::string::npos) return false;
+  const std::string id = linked.table.substr(linked.table.rfind("resource 0x", at) + 9, 10);
+  const size_t foreground = linked.icon.find("E: foreground");
+  return foreground != std::string::npos &&
+         linked.icon.find("=@" + id, foreground) < linked.icon.find("E: ", foreground + 1);
+}
+
+std::set<std::string> oursIn(const Tree& tree) {
+  std::set<std::string> out;
+  for (const auto& [name, bytes] : tree)
+    if (name.find("badgewright_") != std::string::npos) out.insert(name);
+  return out;
+}
+
+TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
+  const Shape shapes[] = {{"PNG layers, monochrome, round", false, true, true, false},
+                          {"PNG layers, WebP legacy icons", false, false, false, true},
+                          {"vector layers, monochrome, round", true, true, true, false},
+                          {"vector foreground only", true, false, false, false}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    TempDir dir;
+    const std::string res = dir / "res";
+    makeResFolder(res, shape);
+    const Tree before = testing_support::treeContents(res);
+    ProcessResult result = badgewright(res, res);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const Tree after = testing_support::treeContents(res);
+
+    // Launcher icons badged at their own size and in their own encoding; layers and every other
+    // file as they were.
+    for (const auto& [name, bytes] : before) {
+      ASSERT_TRUE(after.count(name)) << name;
+      const bool adaptive = name.starts_with("mipmap-anydpi-v26/");
+      const bool launcher = !adaptive && (name.find("/ic_launcher.") != std::string::npos ||
+                                          name.find("/ic_launcher_round.") != std::string::npos);
+      if (launcher) {
+        EXPECT_TRUE(hasBadge(after.at(name))) << name;
+        EXPECT_EQ(platform::sniffFormat(after.at(name)), platform::sniffFormat(bytes)) << name;
+        EXPECT_EQ(platform::declaredSize(after.at(name))->width,
+                  platform::declaredSize(bytes)->width);
+      } else if (!adaptive) {
+        EXPECT_EQ(after.at(name), bytes) << name;
+      }
+    }
+    // The adaptive icon: only the references change, to our layer-lists of the icon's layers.
+    const std::string type = shape.vectorForeground ? "@drawable/" : "@mipmap/";
+    std::string expected = adaptiveIcon(shape);
+    expected.replace(expected.find(type + "ic_launcher_foreground"), type.size() + 22,
+                     "@drawable/badgewright_ic_launcher_foreground");
+    if (shape.monochrome)
+      expected.replace(expected.find(type + "ic_launcher_monochrome"), type.size() + 22,
+                       "@drawable/badgewright_ic_launcher_monochrome");
+    EXPECT_EQ(textOf(after.at("mipmap-anydpi-v26/ic_launcher.xml")), expected);
+    const std::string list =
+        textOf(after.at("drawable-anydpi-v26/badgewright_ic_launcher_foreground.xml"));
+    EXPECT_LT(list.find(type + "ic_launcher_foreground"), list.find("@drawable/badgewright_badge"));
+    for (size_t i = 0; i < std::size(kDensities); ++i) {
+      const std::string badge = std::string("drawable-") + kDensities[i] + "/badgewright_badge.png";
+      ASSERT_TRUE(after.count(badge)) << badge;
+      // 108 dp at 1, 1.5, 2, 3 and 4 pixels a dp.
+      EXPECT_EQ(platform::declaredSize(after.at(badge))->width, kLauncherEdges[i] * 9 / 4) << badge;
+      EXPECT_EQ(after.count(std::string("drawable-") + kDensities[i] +
+                            "/badgewright_badge_monochrome.png"),
+                shape.monochrome ? 1u : 0u);
+    }
+    EXPECT_EQ(after.count("drawable-anydpi-v26/badgewright_ic_launcher_round_foreground.xml"),
+              shape.round ? 1u : 0u);
+    if (haveAapt2()) {
+      const Linked linked = linkResources({res});
+      EXPECT_EQ(linked.status, 0) << linked.err;
+      EXPECT_TRUE(foregroundIs(linked, "drawable/badgewright_ic_launcher_foreground"))
+          << linked.icon;
+    }
+
+    // Again: ours replaced, the same files as before.
+    result = badgewright(res, res);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Tree again = testing_support::treeContents(res);
+    EXPECT_EQ(oursIn(again), oursIn(after));
+    for (const std::string& name : oursIn(after)) EXPECT_EQ(again.at(name), after.at(name)) << name;
+    EXPECT_EQ(again.at("mipmap-anydpi-v26/ic_launcher.xml"),
+              after.at("mipmap-anydpi-v26/ic_launcher.xml"));
+
+    // An empty label takes ours away: the adaptive icons are as they were, and no folder of ours
+    // is left.
+    result = badgewright(res, res, "");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Tree removed = testing_support::treeContents(res);
+    EXPECT_TRUE(oursIn(removed).empty());
+    EXPECT_EQ(removed.at("mipmap-anydpi-v26/ic_launcher.xml"),
+              before.at("mipmap-anydpi-v26/ic_launcher.xml"));
+    EXPECT_EQ(removed.size(), before.size());
+    EXPECT_FALSE(fs::exists(res + "/drawable-anydpi-v26"));
+    EXPECT_FALSE(fs::exists(res + "/drawable-mdpi"));
+  }
+}
+
+// The usual run: main's resources badged into the debug build type's, which override them file by
+// file (same type, name and qualifiers): only the files that change are written there, and what
+// the debug folder held already stays.
+TEST(AndroidFolder, AMainResFolderBadgedIntoAnotherGivesOnlyWhatOverridesIt) {
+  const Shape shape{"", false, true, true, false};
+  TempDir dir;
+  const std::string main = dir / "src/main/res", debug = dir / "src/debug/res";
+  makeResFolder(main, shape);
+  testing_support::putFile(debug + "/values/strings.xml",
+                           bytesOf("<resources><string name=\"app_name\">App debug</string>"
+                                   "</resources>\n"));
+  testing_support::putFile(debug + "/drawable-anydpi-v26/badgewright_old_foreground.xml",
+                           bytesOf("stale, from a run on an icon since renamed"));
+  const Tree mainBefore = testing_support::treeContents(main);
+  ProcessResult result = badgewright(main, debug);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(testing_support::treeContents(main), mainBefore);
+  const Tree written = testing_support::treeContents(debug);
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : written) names.insert(name);
+  std::set<std::string> expected = {"values/strings.xml", "mipmap-anydpi-v26/ic_launcher.xml",
+                                    "mipmap-anydpi-v26/ic_launcher_round.xml"};
+  for (const char* density : kDensities) {
+    for (const char* icon : {"ic_launcher.png", "ic_launcher_round.png"})
+      expected.insert(std::string("mipmap-") + density + "/" + icon);
+    for (const char* badge : {"badgewright_badge.png", "badgewright_badge_monochrome.png"})
+      expected.insert(std::string("drawable-") + density + "/" + badge);
+  }
+  for (const char* icon : {"ic_launcher", "ic_launcher_round"})
+    for (const char* layer : {"foreground", "monochrome"})
+      expected.insert(std::string("drawable-anydpi-v26/badgewright_") + icon + "_" + layer +
+                      ".xml");
+  EXPECT_EQ(names, expected);
+  if (haveAapt2()) {
+    const Linked linked = linkResources({main, debug});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(foregroundIs(linked, "drawable/badgewright_ic_launcher_foreground")) << linked.icon;
+  }
+
+  // An empty label: the debug folder's adaptive icons are main's again, and ours are gone.
+  result = badgewright(main, debug, "");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Tree removed = testing_support::treeContents(debug);
+  EXPECT_TRUE(oursIn(removed).empty());
+  EXPECT_EQ(removed.at("mipmap-anydpi-v26/ic_launcher.xml"),
+            mainBefore.at("mipmap-anydpi-v26/ic_launcher.xml"));
+  EXPECT_EQ(removed.at("values/strings.xml"), written.at("values/strings.xml"));
+}
+
+// A Tauri 2 icon folder holds an Android resource folder and iOS pictures beside the desktop
+// icons: only the Android folder's launcher icons are badged there, every iOS picture is.
+TEST(AndroidFolder, AnAndroidFolderInsideAnAppIconFolderGetsAndroidsRules) {
+  TempDir dir;
+  const std::string icons = dir / "src-tauri/icons";
+  for (const char* name : {"32x32.png", "64x64.png", "128x128.png", "128x128@2x.png", "icon.png",
+                           "Square44x44Logo.png", "StoreLogo.png", "ios/AppIcon-20x20@1x.png",
+                           "ios/AppIcon-512@2x.png"})
+    testing_support::putFile(icons + "/" + name, png(64));
+  testing_support::putFile(
+      icons + "/icon.ico",
+      testing_support::readBytes(testing_support::sourceDir() + "/samples/App.ico"));
+  makeResFolder(icons + "/android", {"", false, true, true, false});
+  const Tree before = testing_support::treeContents(icons);
+  const ProcessResult result = badgewright(icons, dir / "badged");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(testing_support::treeContents(icons), before);
+  const Tree after = testing_support::treeContents(dir / "badged");
+  for (const auto& [name, bytes] : before) {
+    ASSERT_TRUE(after.count(name)) << name;
+    const bool android = name.starts_with("android/");
+    const bool androidIcon = android && (name.find("/ic_launcher.png") != std::string::npos ||
+                                         name.find("/ic_launcher_round.png") != std::string::npos);
+    if (name.ends_with(".png") && (!android || androidIcon)) {
+      EXPECT_TRUE(hasBadge(after.at(name))) << name;
+    } else if (!name.ends_with(".xml") && name != "icon.ico") {
+      EXPECT_EQ(after.at(name), bytes) << name;
+    }
+  }
+  EXPECT_EQ(oursIn(after).size(), 4u + 2 * std::size(kDensities));
+}
+
+// A run that cannot finish leaves the target as it was; an adaptive icon we cannot give a layer
+// is told of, and left as it is.
+TEST(AndroidFolder, FailuresLeaveTheTargetAsItWasAndInlineLayersAreToldOf) {
+  TempDir dir;
+  const std::string res = dir / "res";
+  makeResFolder(res, {"", false, false, false, false});
+  // An icon whose foreground names a layer-list of ours that is not there.
+  const std::string broken =
+      "<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\">"
+      "<foreground android:drawable=\"@drawable/badgewright_gone_foreground\"/></adaptive-icon>";
+  testing_support::putFile(res + "/mipmap-anydpi-v26/gone.xml", bytesOf(broken));
+  const Tree before = testing_support::treeContents(res);
+  for (const std::string& output : {res, dir / "debug"}) {
+    SCOPED_TRACE(output);
+    const ProcessResult result = badgewright(res, output);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err.rfind("could not load input: " + res +
+                                   "/mipmap-anydpi-v26/gone.xml: its "
+                                   "foreground names our badge layer, but ",
+                               0),
+              0u)
+        << result.err;
+    EXPECT_EQ(testing_support::treeContents(res), before);
+    EXPECT_FALSE(fs::exists(dir / "debug"));
+  }
+  fs::remove(res + "/mipmap-anydpi-v26/gone.xml");
+
+  const std::string inline_ =
+      "<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\"><foreground>"
+      "<inset android:drawable=\"@mipmap/ic_launcher_foreground\" android:inset=\"8dp\"/>"
+      "</foreground></adaptive-icon>";
+  testing_support::putFile(res + "/mipmap-anydpi-v26/inline.xml", bytesOf(inline_));
+  const ProcessResult result = badgewright(res, res);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, res +
+                            "/mipmap-anydpi-v26/inline.xml: its foreground is not named by a "
+                            "reference, so it has no badge\n");
+  EXPECT_EQ(textOf(testing_support::readBytes(res + "/mipmap-anydpi-v26/inline.xml")), inline_);
+}
+
+// The Android resource folders of real apps (when the collection is beside the project): every
+// adaptive icon gets our layer, no layer picture changes, and aapt2 links the result.
+TEST(AndroidFolder, RealAppsResourceFolders) {
+  const std::string folder = testing_support::sourceDir() + "/../shared/real-icons/android";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no collection of real icons at " << folder;
+  for (const auto& app : fs::directory_iterator(folder)) {
+    SCOPED_TRACE(app.path().filename().string());
+    TempDir dir;
+    fs::copy(app.path() / "res", dir / "res", fs::copy_options::recursive);
+    const Tree before = testing_support::treeContents(dir / "res");
+    const ProcessResult result = badgewright(dir / "res", dir / "res", "7");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Tree after = testing_support::treeContents(dir / "res");
+    size_t icons = 0;
+    for (const auto& [name, bytes] : before) {
+      if (name.starts_with("mipmap-anydpi")) {
+        ++icons;
+        EXPECT_NE(textOf(after.at(name)).find("@drawable/badgewright_"), std::string::npos) << name;
+      } else if (name.find("_foreground") != std::string::npos ||
+                 name.find("_monochrome") != std::string::npos ||
+                 name.find("_background") != std::string::npos) {
+        EXPECT_EQ(after.at(name), bytes) << name;
+      }
+    }
+    EXPECT_GT(icons, 0u);
+    if (haveAapt2()) {
+      const Linked linked = linkResources({dir / "res"});
+      EXPECT_EQ(linked.status, 0) << linked.err;
+    }
+  }
+}
+
+}  // namespace
