@@ -103,7 +103,15 @@ TEST(AndroidResources, ReferencesFoldersAndOurLayerList) {
   EXPECT_FALSE(android::isDrawableFolder("mipmap-hdpi"));
   EXPECT_EQ(android::drawableFolderFor("mipmap-anydpi-v26"), "drawable-anydpi-v26");
   EXPECT_EQ(android::drawableFolderFor("mipmap"), "drawable");
+  EXPECT_EQ(android::drawableFolderFor("drawable-xxxhdpi"), "drawable-xxxhdpi");
   EXPECT_EQ(android::resourceName("ic_launcher.9.png"), "ic_launcher");
+  EXPECT_EQ(android::clearedLayerName("@mipmap/ic_launcher_monochrome"),
+            "badgewright_cleared_mipmap_ic_launcher_monochrome");
+  EXPECT_EQ(android::layerOfClearedName("badgewright_cleared_mipmap_ic_launcher_monochrome"),
+            "@mipmap/ic_launcher_monochrome");
+  EXPECT_FALSE(android::clearedLayerName("@android:drawable/x"));
+  for (const char* name : {"badgewright_cleared_mipmap", "badgewright_cleared__x", "ic_launcher"})
+    EXPECT_FALSE(android::layerOfClearedName(name)) << name;
 
   const std::string list = android::layerListXml("@mipmap/fg", "@drawable/badgewright_badge");
   EXPECT_EQ(android::layerOfLayerList(list), "@mipmap/fg");

@@ -19,8 +19,9 @@ bool isNameChar(char c) {
 bool isMipmapFolder(std::string_view name) { return isFolderOfType(name, "mipmap"); }
 bool isDrawableFolder(std::string_view name) { return isFolderOfType(name, "drawable"); }
 
-std::string drawableFolderFor(std::string_view mipmapFolder) {
-  return "drawable" + std::string(mipmapFolder.substr(6));
+std::string drawableFolderFor(std::string_view folder) {
+  const size_t dash = folder.find('-');
+  return "drawable" + std::string(dash == std::string_view::npos ? "" : folder.substr(dash));
 }
 
 std::string_view resourceName(std::string_view fileName) {
@@ -44,6 +45,35 @@ std::optional<std::string_view> referencedName(std::string_view reference) {
   const std::string_view name = rest.substr(slash + 1);
   if (name.empty() || name.find_first_of("/:+") != std::string_view::npos) return std::nullopt;
   return name;
+}
+
+std::optional<std::string_view> referencedType(std::string_view reference) {
+  if (!referencedName(reference)) return std::nullopt;
+  std::string_view rest = reference.substr(1);
+  if (rest.starts_with('+')) rest.remove_prefix(1);
+  return rest.substr(0, rest.find('/'));
+}
+
+namespace {
+constexpr std::string_view kCleared = "cleared_";
+}
+
+std::optional<std::string> clearedLayerName(std::string_view reference) {
+  const std::optional<std::string_view> type = referencedType(reference);
+  if (!type || type->find('_') != std::string_view::npos) return std::nullopt;
+  return std::string(kOurPrefix) + std::string(kCleared) + std::string(*type) + "_" +
+         std::string(*referencedName(reference));
+}
+
+std::optional<std::string> layerOfClearedName(std::string_view name) {
+  const std::string prefix = std::string(kOurPrefix) + std::string(kCleared);
+  if (!name.starts_with(prefix)) return std::nullopt;
+  const std::string_view rest = name.substr(prefix.size());
+  const size_t underscore = rest.find('_');
+  if (underscore == std::string_view::npos || underscore == 0 || underscore + 1 == rest.size())
+    return std::nullopt;
+  return "@" + std::string(rest.substr(0, underscore)) + "/" +
+         std::string(rest.substr(underscore + 1));
 }
 
 std::string layerListName(std::string_view icon, std::string_view role) {

@@ -24,10 +24,10 @@ inline constexpr Density kDensities[] = {
 // Resource folders by type: "mipmap" and "drawable", alone or with qualifiers ("mipmap-hdpi").
 bool isMipmapFolder(std::string_view name);
 bool isDrawableFolder(std::string_view name);
-// The drawable folder with a mipmap folder's qualifiers: "mipmap-anydpi-v26" ->
+// The drawable folder with a mipmap or drawable folder's qualifiers: "mipmap-anydpi-v26" ->
 // "drawable-anydpi-v26", so that our drawable is chosen under the same configurations as the
-// icon that names it.
-std::string drawableFolderFor(std::string_view mipmapFolder);
+// resource it stands for.
+std::string drawableFolderFor(std::string_view folder);
 
 // A resource's name from its file's: up to the first dot ("ic_launcher.9.png" -> "ic_launcher").
 std::string_view resourceName(std::string_view fileName);
@@ -39,6 +39,16 @@ std::optional<std::string_view> referencedName(std::string_view reference);
 // Whether a reference is one we may copy into our own drawable as it is: '@' or '?' followed by
 // the characters resource and package names use.
 bool isPlainReference(std::string_view reference);
+
+// The type of the app's own resource a reference names ("@mipmap/x" -> "mipmap"), when it names
+// one.
+std::optional<std::string_view> referencedType(std::string_view reference);
+
+// Our copy of an icon's own picture layer with the badge's place cleared is named after the layer,
+// so that a later run finds the layer again: "@mipmap/x" <-> "badgewright_cleared_mipmap_x".
+// Nothing for a reference to no resource of the app's own, or a name that is no such copy's.
+std::optional<std::string> clearedLayerName(std::string_view reference);
+std::optional<std::string> layerOfClearedName(std::string_view name);
 
 // Our layer-list that stacks an icon's layer and a badge drawable, for the icon resource `icon`
 // and its layer `role` ("foreground", "monochrome"): its resource name, the reference to it, and

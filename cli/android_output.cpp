@@ -70,7 +70,57 @@ Result<std::string> layerBehindOurs(const std::string& source, const std::string
     layer = android::layerOfLayerList(
         std::string_view(reinterpret_cast<const char*>(bytes.value().data()), bytes->size()));
   if (!layer) return IconError{"android", 3, path + " is missing or is not our layer-list"};
+  // A layer we stacked as our cleared copy of it is found by that copy's name.
+  if (std::optional<std::string_view> name = android::referencedName(*layer))
+    if (std::optional<std::string> cleared = android::layerOfClearedName(*name)) return *cleared;
   return *layer;
+}
+
+// Writes our copies of the picture layer `reference` with the badge's place cleared, one for each
+// of its pictures in the source's folders of its type, into the drawable folders of the same
+// qualifiers. The reference to them; empty when the layer has no picture here (a vector drawable,
+// or a resource from elsewhere).
+Outcome writeClearedLayer(const std::string& source, const std::string& copy,
+                          std::string_view reference, std::string& cleared) {
+  cleared.clear();
+  const std::optional<std::string_view> type = android::referencedType(reference);
+  const std::optional<std::string> name = android::clearedLayerName(reference);
+  if (!type || !name || (*type != "mipmap" && *type != "drawable")) return {0, ""};
+  Result<std::vector<std::string>> folders = platform::listDirectory(source);
+  if (!folders.ok()) return unloadable(folders.error().description);
+  const std::string_view wanted = *android::referencedName(reference);
+  for (const std::string& folder : folders.value()) {
+    if (!(*type == "mipmap" ? android::isMipmapFolder(folder) : android::isDrawableFolder(folder)))
+      continue;
+    Result<std::vector<std::string>> files = platform::listDirectory(joinPath(source, folder));
+    if (!files.ok()) continue;  // not a folder
+    for (const std::string& file : files.value()) {
+      const std::string path = joinPath(joinPath(source, folder), file);
+      if (android::resourceName(file) != wanted || !isItem(path, platform::ItemKind::kRegularFile))
+        continue;
+      Result<platform::MappedFile> mapped =
+          platform::MappedFile::open(path, platform::kLimits.maxInputBytes);
+      if (!mapped.ok() || !pictureRunFor(mapped.value().bytes())) continue;
+      const std::optional<platform::RasterImage> picture =
+          platform::decodePicture(mapped.value().bytes());
+      if (!picture) {
+        args.input = path;
+        return unloadable();
+      }
+      std::optional<platform::RasterImage> clear = withBadgePlaceCleared(*picture);
+      if (!clear) return {4, "could not render: the badge\n"};
+      const std::optional<std::vector<uint8_t>> png =
+          platform::encodePng(*clear, clear->width(), clear->height());
+      if (!png) return {5, "android write failed: could not encode the badge\n"};
+      const std::string to =
+          joinPath(joinPath(copy, android::drawableFolderFor(folder)), *name + ".png");
+      if (std::optional<IconError> error = writeOurs(
+              to, std::string_view(reinterpret_cast<const char*>(png->data()), png->size())))
+        return failedWrite(*error);
+      cleared = android::drawableReference(*name);
+    }
+  }
+  return {0, ""};
 }
 
 // Edits one adaptive icon of the mipmap folder into the copy: each layer that gets a badge
@@ -121,8 +171,24 @@ Outcome badgeAdaptiveIcon(const std::string& source, const std::string& copy,
     if (!args.label.empty()) {
       const std::string listName = android::layerListName(iconName, role);
       const bool mono = role == "monochrome";
+      // A themed icon is drawn from its monochrome layer's alpha alone: the badge's label, cut out
+      // of its disc, shows only where nothing of the layer lies below it, so the layer's own
+      // pictures are stacked with the badge's place cleared.
+      std::string below = own;
+      if (mono) {
+        std::string cleared;
+        if (Outcome outcome = writeClearedLayer(source, copy, own, cleared); outcome.status != 0)
+          return outcome;
+        if (!cleared.empty())
+          below = cleared;
+        else
+          warnings +=
+              from +
+              ": its monochrome layer is no picture in this folder, so on a themed icon the "
+              "badge's label shows only where that layer is clear\n";
+      }
       const std::string list = android::layerListXml(
-          own,
+          below,
           android::drawableReference(mono ? android::kMonochromeBadgeName : android::kBadgeName));
       if (std::optional<IconError> error =
               writeOurs(joinPath(joinPath(copy, drawableFolder), listName + ".xml"), list))

@@ -1,5 +1,7 @@
 #include "render/badge_layer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "render/badge_geometry.h"
@@ -41,4 +43,25 @@ std::optional<RasterImage> renderBadgeLayer(int edge, std::string_view label, co
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+}
+
+std::optional<RasterImage> withBadgePlaceCleared(const RasterImage& layer) {
+  const int edge = layer.width();
+  if (layer.height() != edge) return std::nullopt;
+  const BadgeGeometry at = adaptiveBadgeGeometry(edge);
+  const double cx = midX(at.ring), cy = edge - midY(at.ring);  // rows run down
+  const double radius = at.ring.width * 0.5 + at.ringWidth;
+  PixelBuffer out = allocatePixels(edge, edge);
+  if (!out) return std::nullopt;
+  const std::span<const uint8_t> from = layer.rgba();
+  std::copy(from.begin(), from.end(), out.get());
+  for (int y = 0; y < edge; ++y)
+    for (int x = 0; x < edge; ++x) {
+      // The share of the pixel outside the circle, by its centre's distance from the edge.
+      const double outside =
+          std::clamp(std::hypot(x + 0.5 - cx, y + 0.5 - cy) - radius + 0.5, 0.0, 1.0);
+      uint8_t& alpha = out[(size_t(y) * edge + x) * 4 + 3];
+      alpha = static_cast<uint8_t>(std::lround(alpha * outside));
+    }
+  return RasterImage(edge, edge, std::move(out));
 }

@@ -11,3 +11,9 @@
 // cut out. Nothing for an edge outside 1..kLimits.maxPictureEdge or when memory runs out.
 std::optional<platform::RasterImage> renderBadgeLayer(int edge, std::string_view label,
                                                       const Color& badge, bool monochrome);
+
+// A monochrome layer's picture with the badge's place cleared: its alpha taken away inside a
+// circle one ring width wider than the badge's ring (anti-aliased), so that the monochrome badge
+// drawn there stands apart from the layer. Nothing for a picture that is not square or when
+// memory runs out.
+std::optional<platform::RasterImage> withBadgePlaceCleared(const platform::RasterImage& layer);

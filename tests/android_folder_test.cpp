@@ -200,7 +200,14 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
     const Tree before = testing_support::treeContents(res);
     ProcessResult result = badgewright(res, res);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    // A vector monochrome layer cannot be cleared under the badge, and the run says so.
+    std::string told;
+    if (shape.vectorForeground && shape.monochrome)
+      for (const char* icon : {"ic_launcher", "ic_launcher_round"})
+        told += res + "/mipmap-anydpi-v26/" + icon +
+                ".xml: its monochrome layer is no picture in this folder, so on a themed icon the "
+                "badge's label shows only where that layer is clear\n";
+    EXPECT_EQ(result.err, told);
     const Tree after = testing_support::treeContents(res);
 
     // Launcher icons badged at their own size and in their own encoding; layers and every other
@@ -242,6 +249,27 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
     }
     EXPECT_EQ(after.count("drawable-anydpi-v26/badgewright_ic_launcher_round_foreground.xml"),
               shape.round ? 1u : 0u);
+    // A picture monochrome layer is stacked as our copy of it with the badge's place cleared.
+    if (shape.monochrome && !shape.vectorForeground) {
+      const std::string mono =
+          textOf(after.at("drawable-anydpi-v26/badgewright_ic_launcher_monochrome.xml"));
+      EXPECT_LT(mono.find("@drawable/badgewright_cleared_mipmap_ic_launcher_monochrome"),
+                mono.find("@drawable/badgewright_badge_monochrome"));
+      for (size_t i = 0; i < std::size(kDensities); ++i) {
+        const std::string density = kDensities[i];
+        const auto cleared = platform::decodePng(after.at(
+            "drawable-" + density + "/badgewright_cleared_mipmap_ic_launcher_monochrome.png"));
+        const auto own =
+            platform::decodePng(before.at("mipmap-" + density + "/ic_launcher_monochrome.png"));
+        ASSERT_TRUE(cleared && own);
+        const int e = own->width();
+        EXPECT_EQ(cleared->width(), e);
+        // Clear at the badge's middle (toward the bottom right), kept at the top left.
+        EXPECT_EQ(testing_support::pixelAt(*cleared, e * 59 / 100, e * 41 / 100).a, 0) << density;
+        EXPECT_EQ(testing_support::pixelAt(*cleared, e * 30 / 100, e * 70 / 100).a,
+                  testing_support::pixelAt(*own, e * 30 / 100, e * 70 / 100).a);
+      }
+    }
     if (haveAapt2()) {
       const Linked linked = linkResources({res});
       EXPECT_EQ(linked.status, 0) << linked.err;
@@ -299,6 +327,8 @@ TEST(AndroidFolder, AMainResFolderBadgedIntoAnotherGivesOnlyWhatOverridesIt) {
       expected.insert(std::string("mipmap-") + density + "/" + icon);
     for (const char* badge : {"badgewright_badge.png", "badgewright_badge_monochrome.png"})
       expected.insert(std::string("drawable-") + density + "/" + badge);
+    expected.insert(std::string("drawable-") + density +
+                    "/badgewright_cleared_mipmap_ic_launcher_monochrome.png");
   }
   for (const char* icon : {"ic_launcher", "ic_launcher_round"})
     for (const char* layer : {"foreground", "monochrome"})
@@ -350,7 +380,9 @@ TEST(AndroidFolder, AnAndroidFolderInsideAnAppIconFolderGetsAndroidsRules) {
       EXPECT_EQ(after.at(name), bytes) << name;
     }
   }
-  EXPECT_EQ(oursIn(after).size(), 4u + 2 * std::size(kDensities));
+  // Two layer-lists for each of two icons, and for each density the badge, the monochrome badge
+  // and the cleared monochrome layer.
+  EXPECT_EQ(oursIn(after).size(), 4u + 3 * std::size(kDensities));
 }
 
 // A run that cannot finish leaves the target as it was; an adaptive icon we cannot give a layer

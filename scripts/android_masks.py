@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""Draws docs/android-masks.png from the tool's real output: the sample Android res folder
+(make_app_folders.py) badged with label 3, its adaptive icon composed as a launcher would at
+xxxhdpi, shown whole (the 108 dp layers, with the 72 dp a launcher shows and the 66 dp circle
+every mask keeps) and under the three usual masks, and as a themed icon (the monochrome layer).
+
+Usage: android_masks.py BUILD_DIR OUTPUT.png"""
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image, ImageDraw, ImageFont
+
+import make_app_folders
+
+EDGE = 432                 # 108 dp at xxxhdpi
+DP = EDGE / 108
+VIEW = round(72 * DP)      # what a launcher shows of the layers
+SUPER = 4                  # masks drawn larger and scaled down, for smooth edges
+
+
+def mask(shape):
+    s = VIEW * SUPER
+    m = Image.new("L", (s, s), 0)
+    d = ImageDraw.Draw(m)
+    if shape == "circle":
+        d.ellipse((0, 0, s - 1, s - 1), fill=255)
+    elif shape == "rounded square":
+        d.rounded_rectangle((0, 0, s - 1, s - 1), radius=s * 0.16, fill=255)
+    else:  # squircle: |x|^5 + |y|^5 <= 1
+        h = s / 2
+        for y in range(s):
+            v = abs((y + 0.5 - h) / h)
+            if v < 1:
+                w = h * (1 - v ** 5) ** (1 / 5)
+                d.line((h - w, y, h + w, y), fill=255)
+    return m.resize((VIEW, VIEW), Image.LANCZOS)
+
+
+def main():
+    build, out = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as tmp:
+        base = Image.open(os.path.join(make_app_folders.SAMPLES, "App.png")).convert("RGBA")
+        res = os.path.join(tmp, "res")
+        make_app_folders.android_res(base, res)
+        subprocess.run([os.path.join(build, "badgewright"), "--input", res, "--output", res,
+                        "--label", "3", "--color", "#DC2626"], check=True)
+        def layer(path):
+            return Image.open(os.path.join(res, path)).convert("RGBA")
+        colour = layer("mipmap-xxxhdpi/ic_launcher_background.png")
+        colour.alpha_composite(layer("mipmap-xxxhdpi/ic_launcher_foreground.png"))
+        colour.alpha_composite(layer("drawable-xxxhdpi/badgewright_badge.png"))
+        # A themed icon: the monochrome layer-list (our cleared copy of the icon's own layer, the
+        # badge above it) as alpha, in a dark tint on a light one.
+        mono = layer("drawable-xxxhdpi/badgewright_cleared_mipmap_ic_launcher_monochrome.png")
+        mono.alpha_composite(layer("drawable-xxxhdpi/badgewright_badge_monochrome.png"))
+        alpha = mono.getchannel("A")
+        themed = Image.new("RGBA", (EDGE, EDGE), (214, 227, 255, 255))
+        themed.paste((26, 45, 96, 255), (0, 0), alpha)
+
+    crop = ((EDGE - VIEW) // 2,) * 2 + ((EDGE + VIEW) // 2,) * 2
+    font = ImageFont.load_default()
+    margin, caption = 24, 30
+    panels = [("layers, 108 dp", None, colour), ("circle", "circle", colour),
+              ("squircle", "squircle", colour), ("rounded square", "rounded square", colour),
+              ("themed, circle", "circle", themed)]
+    cell = EDGE
+    sheet = Image.new("RGBA", (margin + len(panels) * (cell + margin), cell + caption + 2 * margin),
+                      (245, 245, 247, 255))
+    draw = ImageDraw.Draw(sheet)
+    for k, (title, shape, picture) in enumerate(panels):
+        left = margin + k * (cell + margin)
+        if shape is None:
+            whole = picture.copy()
+            d = ImageDraw.Draw(whole)
+            c = EDGE / 2
+            for radius, fill in ((36 * DP, (255, 255, 255, 255)), (33 * DP, (250, 204, 21, 255))):
+                d.ellipse((c - radius, c - radius, c + radius, c + radius), outline=fill, width=2)
+            sheet.alpha_composite(whole, (left, margin))
+            draw.text((left, margin + cell + 8), f"{title}: white 72 dp shown, yellow 66 dp safe",
+                      fill="black", font=font)
+            continue
+        shown = picture.crop(crop)
+        shown.putalpha(mask(shape))
+        sheet.alpha_composite(shown, (left + (cell - VIEW) // 2, margin + (cell - VIEW) // 2))
+        draw.text((left, margin + cell + 8), title, fill="black", font=font)
+    sheet.save(out, optimize=True)
+
+
+if __name__ == "__main__":
+    main()
