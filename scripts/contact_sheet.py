@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Draws docs/contact-sheet.png from the tool's real output: the sample base badged with several
-labels and colours, at 16, 32, 128 and 1024 px. 16 and 32 px are shown enlarged four times
+labels and colours, at 16, 32, 128 and 1024 px, and a row of icon folders (a Tauri folder and an
+Android res folder made by make_app_folders.py, each badged in one run). 16 and 32 px are shown enlarged four times
 (nearest neighbour, so their pixels stay visible) and 1024 px at a quarter.
 
 Usage: contact_sheet.py BUILD_DIR OUTPUT.png"""
@@ -42,7 +43,7 @@ def main():
     font = ImageFont.load_default()
     width = MARGIN + len(COLUMNS) * (CELL + MARGIN)
     script_rows = (len(SCRIPTS) + len(COLUMNS) - 1) // len(COLUMNS)
-    height = CAPTION + (len(VARIANTS) + 2 * script_rows) * (CELL + CAPTION + MARGIN)
+    height = CAPTION + (len(VARIANTS) + 2 * script_rows + 1) * (CELL + CAPTION + MARGIN)
     sheet = Image.new("RGBA", (width, height), (245, 245, 247, 255))
     draw = ImageDraw.Draw(sheet)
     for c, (px, _, zoom) in enumerate(COLUMNS):
@@ -85,7 +86,43 @@ def main():
                 sheet.alpha_composite(picture, (left + (CELL - shown) // 2,
                                                 top + (CELL - shown) // 2))
                 draw.text((left, top + CELL + 6), f"{caption}, {px} px", fill="black", font=font)
+        folders_row(build, tmp, sheet, draw, font,
+                    CAPTION + (len(VARIANTS) + 2 * script_rows) * (CELL + CAPTION + MARGIN))
     sheet.save(out, optimize=True)
+
+
+def folders_row(build, tmp, sheet, draw, font, top):
+    """A Tauri folder and an Android res folder, each badged in one run (label 5, red)."""
+    import android_masks
+    import make_app_folders
+    base = Image.open(os.path.join(make_app_folders.SAMPLES, "App.png")).convert("RGBA")
+    tauri, res = os.path.join(tmp, "tauri"), os.path.join(tmp, "res")
+    make_app_folders.tauri_icons(base, tauri, mobile=False)
+    make_app_folders.android_res(base, res)
+    for folder in (tauri, res):
+        subprocess.run([os.path.join(build, "badgewright"), "--input", folder, "--output", folder,
+                        "--label", "5", "--color", "#DC2626"], check=True)
+    def layer(path):
+        return Image.open(os.path.join(res, path)).convert("RGBA")
+    adaptive = layer("mipmap-xxxhdpi/ic_launcher_background.png")
+    adaptive.alpha_composite(layer("mipmap-xxxhdpi/ic_launcher_foreground.png"))
+    adaptive.alpha_composite(layer("drawable-xxxhdpi/badgewright_badge.png"))
+    edge, view = adaptive.width, android_masks.VIEW
+    adaptive = adaptive.crop(((edge - view) // 2,) * 2 + ((edge + view) // 2,) * 2)
+    adaptive.putalpha(android_masks.mask("circle"))
+    cells = [(Image.open(os.path.join(tauri, "32x32.png")).convert("RGBA"), 4,
+              "Tauri folder: 32x32.png"),
+             (Image.open(os.path.join(tauri, "Square150x150Logo.png")).convert("RGBA"), 1,
+              "Tauri folder: Square150x150Logo.png"),
+             (layer("mipmap-xxxhdpi/ic_launcher.png"), 1, "Android: ic_launcher, xxxhdpi"),
+             (adaptive, 256 / view, "Android: adaptive icon, circle mask")]
+    for c, (picture, zoom, caption) in enumerate(cells):
+        shown = int(picture.width * zoom)
+        resample = Image.NEAREST if zoom >= 1 and zoom == int(zoom) else Image.LANCZOS
+        picture = picture.resize((shown, shown), resample)
+        left = MARGIN + c * (CELL + MARGIN)
+        sheet.alpha_composite(picture, (left + (CELL - shown) // 2, top + (CELL - shown) // 2))
+        draw.text((left, top + CELL + 6), caption, fill="black", font=font)
 
 
 if __name__ == "__main__":

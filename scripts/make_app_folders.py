@@ -71,16 +71,21 @@ def android_res(base, res):
         f.write('<resources>\n    <color name="brand">#1E3A8A</color>\n</resources>\n')
 
 
-def tauri_icons(base, icons):
+def tauri_icons(base, icons, mobile=True):
+    """Tauri 2's folder; without `mobile`, Tauri 1's (no 64x64.png, ios/ or android/)."""
     os.makedirs(icons)
     for name in ("App.icns", "App.ico"):
         shutil.copy(os.path.join(SAMPLES, name), os.path.join(icons, "icon" + name[3:]))
-    pictures = {"icon.png": 512, "32x32.png": 32, "64x64.png": 64, "128x128.png": 128,
-                "128x128@2x.png": 256, "StoreLogo.png": 50}
+    pictures = {"icon.png": 512, "32x32.png": 32, "128x128.png": 128, "128x128@2x.png": 256,
+                "StoreLogo.png": 50}
     for edge in (30, 44, 71, 89, 107, 142, 150, 284, 310):
         pictures[f"Square{edge}x{edge}Logo.png"] = edge
+    if mobile:
+        pictures["64x64.png"] = 64
     for name, edge in pictures.items():
         sized(base, edge).save(os.path.join(icons, name))
+    if not mobile:
+        return
     os.makedirs(os.path.join(icons, "ios"))
     for points, scale in ((20, 1), (20, 2), (29, 2), (40, 2), (60, 3), (512, 2)):
         edge = points * scale
