@@ -149,4 +149,85 @@ TEST(FolderOutput, AFolderNamedAsDotIsBadgedInPlace) {
   EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"icons"});
 }
 
+// Each kind of app icon folder as its tool leaves it: every icon badged, everything else kept, in
+// place and to another folder.
+TEST(FolderOutput, EachKindOfAppFolder) {
+  struct Item {
+    std::string path;
+    int edge;  // a square PNG of this edge; 0: by the path's ending (a sample, or text)
+    bool badged;
+  };
+  struct Kind {
+    const char* name;
+    std::vector<Item> items;
+  };
+  std::vector<Item> tauri1 = {{"icon.icns", 0, true},     {"icon.ico", 0, true},
+                              {"icon.png", 512, true},    {"32x32.png", 32, true},
+                              {"128x128.png", 128, true}, {"128x128@2x.png", 256, true},
+                              {"StoreLogo.png", 50, true}};
+  for (int edge : {30, 44, 71, 89, 107, 142, 150, 284, 310})
+    tauri1.push_back(
+        {"Square" + std::to_string(edge) + "x" + std::to_string(edge) + "Logo.png", edge, true});
+  const Kind kinds[] = {
+      {"Tauri 1", tauri1},
+      {"Electron build/",
+       {{"icon.icns", 0, true},
+        {"icon.ico", 0, true},
+        {"icon.png", 512, true},
+        {"icons/16x16.png", 16, true},
+        {"icons/256x256.png", 256, true},
+        {"icon.iconset/icon_16x16.png", 16, true},
+        {"icon.iconset/icon_16x16@2x.png", 32, true},
+        {"background.png", -1, false},  // a DMG background, not square
+        {"entitlements.mac.plist", 0, false}}},
+      {"hicolor",
+       {{"hicolor/16x16/apps/app.png", 16, true},
+        {"hicolor/48x48/apps/app.png", 48, true},
+        {"hicolor/256x256/apps/app.png", 256, true},
+        {"hicolor/scalable/apps/app.svg", 0, true},
+        {"hicolor/index.theme", 0, false}}},
+  };
+  for (const Kind& kind : kinds) {
+    for (const bool inPlace : {true, false}) {
+      SCOPED_TRACE(std::string(kind.name) + (inPlace ? ", in place" : ", to another folder"));
+      TempDir dir;
+      for (const Item& item : kind.items) {
+        const std::string path = dir / "in/" + item.path, name = item.path;
+        if (item.edge > 0)
+          put(path, png(item.edge, item.edge));
+        else if (item.edge < 0)
+          put(path, png(540, 380));
+        else if (name.ends_with(".icns"))
+          put(path, testing_support::readBytes(sample("App.icns")));
+        else if (name.ends_with(".ico"))
+          put(path, testing_support::readBytes(sample("App.ico")));
+        else if (name.ends_with(".svg"))
+          put(path, testing_support::readBytes(sample("App.svg")));
+        else
+          put(path, {'k', 'e', 'p', 't', '\n'});
+      }
+      const auto before = contents(dir / "in");
+      const std::string output = inPlace ? dir / "in" : dir / "out";
+      const ProcessResult result = badgewright(dir / "in", output);
+      ASSERT_EQ(result.status, 0) << result.err;
+      const auto after = contents(output);
+      EXPECT_EQ(after.size(), before.size());
+      for (const Item& item : kind.items) {
+        ASSERT_TRUE(after.count(item.path)) << item.path;
+        EXPECT_EQ(after.at(item.path) != before.at(item.path), item.badged) << item.path;
+        if (item.badged && item.edge > 0) {
+          const std::optional<platform::RasterImage> picture =
+              platform::decodePng(after.at(item.path));
+          ASSERT_TRUE(picture) << item.path;
+          EXPECT_EQ(picture->width(), item.edge) << item.path;
+          EXPECT_TRUE(hasBadge(*picture)) << item.path;
+        }
+      }
+      if (!inPlace) {
+        EXPECT_EQ(contents(dir / "in"), before);
+      }
+    }
+  }
+}
+
 }  // namespace
