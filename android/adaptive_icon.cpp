@@ -1,5 +1,6 @@
 #include "android/adaptive_icon.h"
 
+#include "android/resources.h"
 #include "platform/codecs/markup.h"
 
 namespace android {
@@ -24,7 +25,7 @@ std::string androidPrefix(std::string_view rootTag) {
 
 std::optional<AdaptiveIcon> readAdaptiveIcon(std::string_view document) {
   AdaptiveIcon icon;
-  std::string prefix;
+  std::string rootPrefix;
   int depth = 0;
   bool rootSeen = false;
   for (size_t at = document.find('<'); at != std::string_view::npos; at = document.find('<', at)) {
@@ -42,7 +43,7 @@ std::optional<AdaptiveIcon> readAdaptiveIcon(std::string_view document) {
     if (!rootSeen) {
       if (tag.name != "adaptive-icon") return std::nullopt;
       rootSeen = true;
-      prefix = androidPrefix(text);
+      rootPrefix = androidPrefix(text);
       if (tag.empty) break;
       depth = 1;
       continue;
@@ -55,6 +56,8 @@ std::optional<AdaptiveIcon> readAdaptiveIcon(std::string_view document) {
                                                            : nullptr;
       if (layer && !*layer) {
         Layer found;
+        const std::string own = androidPrefix(text);
+        const std::string& prefix = own.empty() ? rootPrefix : own;
         if (!prefix.empty())
           for (const platform::Attribute& attribute : platform::attributesOf(text))
             if (attribute.name == prefix + "drawable")
@@ -66,6 +69,20 @@ std::optional<AdaptiveIcon> readAdaptiveIcon(std::string_view document) {
   }
   if (!rootSeen) return std::nullopt;
   return icon;
+}
+
+std::vector<std::string_view> referencesIn(std::string_view document) {
+  std::vector<std::string_view> out;
+  for (size_t at = document.find('<'); at != std::string_view::npos; at = document.find('<', at)) {
+    const size_t past = platform::pastMarkup(document, at);
+    if (past == std::string_view::npos) break;
+    const std::string_view text = document.substr(at, past - at);
+    at = past;
+    if (text[1] == '!' || text[1] == '?' || text[1] == '/') continue;
+    for (const platform::Attribute& attribute : platform::attributesOf(text))
+      if (referencedName(attribute.value)) out.push_back(attribute.value);
+  }
+  return out;
 }
 
 std::string withReference(std::string_view document, const Layer& layer,

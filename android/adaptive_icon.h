@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace android {
 
@@ -20,8 +21,12 @@ struct AdaptiveIcon {
 
 // The layers of a document whose root element is <adaptive-icon>; nothing for any other
 // document. Only elements directly inside the root count, by their local names; the drawable
-// attribute is the one in the Android namespace, declared on the root.
+// attribute is the one in the Android namespace, declared on the element or the root.
 std::optional<AdaptiveIcon> readAdaptiveIcon(std::string_view document);
+
+// Every attribute value in the document's start tags that refers to a resource of the app's own
+// ("@mipmap/ic_launcher_foreground"), at any depth: what a drawable document draws from.
+std::vector<std::string_view> referencesIn(std::string_view document);
 
 // The document with the layer's reference (which must have one) replaced.
 std::string withReference(std::string_view document, const Layer& layer,

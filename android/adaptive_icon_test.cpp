@@ -113,6 +113,15 @@ TEST(AndroidResources, ReferencesFoldersAndOurLayerList) {
   for (const char* name : {"badgewright_cleared_mipmap", "badgewright_cleared__x", "ic_launcher"})
     EXPECT_FALSE(android::layerOfClearedName(name)) << name;
 
+  // Our names never meet: an icon named "badge" gets a layer-list that is not the badge.
+  EXPECT_NE(android::layerListName("badge", "monochrome"), android::kMonochromeBadgeName);
+  EXPECT_NE(android::layerListName("cleared_mipmap_x", "foreground"),
+            android::clearedLayerName("@mipmap/x_foreground"));
+  EXPECT_EQ(android::referencesIn("<inset a:drawable=\"@mipmap/x\" a:inset=\"8dp\"><!-- "
+                                  "@drawable/no --><b c='@android:color/black' d='@drawable/y'/>"
+                                  "</inset>"),
+            (std::vector<std::string_view>{"@mipmap/x", "@drawable/y"}));
+
   const std::string list = android::layerListXml("@mipmap/fg", "@drawable/badgewright_badge");
   EXPECT_EQ(android::layerOfLayerList(list), "@mipmap/fg");
   EXPECT_FALSE(android::layerOfLayerList("<layer-list><item><bitmap/></item></layer-list>"));

@@ -77,7 +77,7 @@ std::optional<std::string> layerOfClearedName(std::string_view name) {
 }
 
 std::string layerListName(std::string_view icon, std::string_view role) {
-  return std::string(kOurPrefix) + std::string(icon) + "_" + std::string(role);
+  return std::string(kOurPrefix) + "layers_" + std::string(icon) + "_" + std::string(role);
 }
 
 std::string drawableReference(std::string_view name) { return "@drawable/" + std::string(name); }

@@ -51,8 +51,9 @@ std::optional<std::string> clearedLayerName(std::string_view reference);
 std::optional<std::string> layerOfClearedName(std::string_view name);
 
 // Our layer-list that stacks an icon's layer and a badge drawable, for the icon resource `icon`
-// and its layer `role` ("foreground", "monochrome"): its resource name, the reference to it, and
-// its text.
+// and its layer `role` ("foreground", "monochrome"): its resource name
+// ("badgewright_layers_<icon>_<role>", never one of the badge drawables' or cleared copies'),
+// the reference to it, and its text.
 std::string layerListName(std::string_view icon, std::string_view role);
 std::string drawableReference(std::string_view name);
 std::string layerListXml(std::string_view layer, std::string_view badge);

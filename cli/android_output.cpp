@@ -1,3 +1,6 @@
+#include <map>
+#include <set>
+
 #include "android/adaptive_icon.h"
 #include "android/resources.h"
 #include "cli/outputs.h"
@@ -7,37 +10,91 @@
 
 namespace {
 
+using platform::ItemKind;
 using platform::joinPath;
 
-// An adaptive icon document is a few hundred bytes; anything much larger is not one.
-constexpr uint64_t kMaxIconXmlBytes = 1 << 20;
+// An adaptive icon or a drawable that wraps a layer is a few hundred bytes; anything much larger
+// is neither.
+constexpr uint64_t kMaxXmlBytes = 1 << 20;
 
-bool isItem(const std::string& path, platform::ItemKind kind) {
+bool isItem(const std::string& path, ItemKind kind) {
   return platform::itemKind(path, false) == kind;
 }
 
-// Our file at path in the copy, in place of a link there (which could lead out of the copy).
-std::optional<IconError> writeOurs(const std::string& path, std::string_view text) {
-  if (isItem(path, platform::ItemKind::kOther))
-    if (std::optional<IconError> error = platform::removeItem(path)) return error;
-  if (std::optional<IconError> error = platform::makeDirectory(platform::parentDirectory(path)))
-    return error;
-  return platform::replaceFile(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+std::string_view textOf(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 Outcome failedWrite(const IconError& error) {
   return {5, "android write failed: " + error.description + "\n"};
 }
 
-// Removes every resource of ours from the copy's drawable folders, and a folder that held only
-// ours.
-std::optional<IconError> removeOurs(const std::string& copy) {
-  Result<std::vector<std::string>> folders = platform::listDirectory(copy);
-  if (!folders.ok()) return folders.error();
-  for (const std::string& folder : folders.value()) {
-    const std::string path = joinPath(copy, folder);
-    if (!android::isDrawableFolder(folder) || !isItem(path, platform::ItemKind::kDirectory))
-      continue;
+// One run over a resource folder: what it reads, where it writes (a whole copy of the source, or
+// for overrides what the output folder held), and what it has to tell.
+struct Resources {
+  const Pipeline& pipeline;
+  const std::string& source;
+  const std::string& copy;
+  bool overrides;
+  std::string& warnings;
+};
+
+// The source's folders of one type (mipmap or drawable) that are folders, not links to them.
+std::vector<std::string> foldersOf(const std::string& root, bool (*ofType)(std::string_view)) {
+  std::vector<std::string> out;
+  Result<std::vector<std::string>> names = platform::listDirectory(root);
+  if (!names.ok()) return out;
+  for (const std::string& name : names.value())
+    if (ofType(name) && isItem(joinPath(root, name), ItemKind::kDirectory)) out.push_back(name);
+  return out;
+}
+
+// Makes room for the file `file` of the copy's folder `folder`: the folder is made when missing
+// (anything else there, a link above all, would lead writes out of the copy, and is refused), a
+// link at the file's place goes, and in an output of overrides so does every other file of the
+// same resource (ic_launcher.webp for ic_launcher.png), as one resource has one file.
+std::optional<IconError> makeRoom(const Resources& r, const std::string& folder,
+                                  const std::string& file) {
+  const std::string dir = joinPath(r.copy, folder);
+  switch (platform::itemKind(dir, false)) {
+    case ItemKind::kDirectory:
+      break;
+    case ItemKind::kMissing:
+      return platform::makeDirectory(dir);
+    default:
+      return IconError{"android", 0, dir + " is not a folder, and a link is not written through"};
+  }
+  Result<std::vector<std::string>> names = platform::listDirectory(dir);
+  if (!names.ok()) return names.error();
+  for (const std::string& name : names.value()) {
+    const std::string path = joinPath(dir, name);
+    const bool link = isItem(path, ItemKind::kOther);
+    const bool sameResource = name != file && r.overrides &&
+                              android::resourceName(name) == android::resourceName(file) &&
+                              !isItem(path, ItemKind::kDirectory);
+    if ((name == file && link) || sameResource)
+      if (std::optional<IconError> error = platform::removeItem(path)) return error;
+  }
+  return std::nullopt;
+}
+
+std::optional<IconError> writeOurs(const Resources& r, const std::string& folder,
+                                   const std::string& file, std::span<const uint8_t> bytes) {
+  if (std::optional<IconError> error = makeRoom(r, folder, file)) return error;
+  return platform::replaceFile(joinPath(joinPath(r.copy, folder), file), bytes);
+}
+std::optional<IconError> writeOurs(const Resources& r, const std::string& folder,
+                                   const std::string& file, std::string_view text) {
+  return writeOurs(r, folder, file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+// Takes an earlier run's files out of the copy: every resource of ours in its drawable folders
+// (and a folder that held only ours) and, in an output of overrides, every adaptive icon that
+// names one of ours (the source's icons are written again, and one the source no longer has
+// would name what is gone).
+std::optional<IconError> removeOurs(const Resources& r) {
+  for (const std::string& folder : foldersOf(r.copy, android::isDrawableFolder)) {
+    const std::string path = joinPath(r.copy, folder);
     Result<std::vector<std::string>> names = platform::listDirectory(path);
     if (!names.ok()) return names.error();
     size_t ours = 0;
@@ -50,61 +107,99 @@ std::optional<IconError> removeOurs(const std::string& copy) {
     if (ours > 0 && ours == names.value().size())
       if (std::optional<IconError> error = platform::removeItem(path)) return error;
   }
+  if (!r.overrides) return std::nullopt;
+  for (const std::string& folder : foldersOf(r.copy, android::isMipmapFolder)) {
+    Result<std::vector<std::string>> names = platform::listDirectory(joinPath(r.copy, folder));
+    if (!names.ok()) return names.error();
+    for (const std::string& name : names.value()) {
+      const std::string path = joinPath(joinPath(r.copy, folder), name);
+      if (!platform::hasSuffixIgnoringCase(name, ".xml") || !isItem(path, ItemKind::kRegularFile))
+        continue;
+      Result<std::vector<uint8_t>> bytes = platform::readFile(path, kMaxXmlBytes);
+      if (!bytes.ok() || !android::readAdaptiveIcon(textOf(bytes.value()))) continue;
+      for (std::string_view reference : android::referencesIn(textOf(bytes.value())))
+        if (android::referencedName(reference)->starts_with(android::kOurPrefix)) {
+          if (std::optional<IconError> error = platform::removeItem(path)) return error;
+          break;
+        }
+    }
+  }
   return std::nullopt;
 }
 
-// What the adaptive icons of the folder need: the layers they draw (not launcher icons of
-// their own), and whether a foreground and a monochrome badge are to be drawn.
-struct AdaptiveIcons {
-  std::vector<std::string> layerNames;
-  bool foreground = false, monochrome = false;
-};
-
-// The layer our layer-list at `reference` (in the source) stacks the badge on.
-Result<std::string> layerBehindOurs(const std::string& source, const std::string& drawableFolder,
+// The layer our layer-list `name` (in the source's folder `drawableFolder`) stacks the badge on:
+// the icon's own layer, or the layer our cleared copy of it was made from.
+Result<std::string> layerBehindOurs(const Resources& r, const std::string& drawableFolder,
                                     std::string_view name) {
-  const std::string path = joinPath(joinPath(source, drawableFolder), std::string(name) + ".xml");
-  Result<std::vector<uint8_t>> bytes = platform::readFile(path, kMaxIconXmlBytes);
+  const std::string path = joinPath(joinPath(r.source, drawableFolder), std::string(name) + ".xml");
+  Result<std::vector<uint8_t>> bytes = platform::readFile(path, kMaxXmlBytes);
   std::optional<std::string> layer;
-  if (bytes.ok())
-    layer = android::layerOfLayerList(
-        std::string_view(reinterpret_cast<const char*>(bytes.value().data()), bytes->size()));
+  if (bytes.ok()) layer = android::layerOfLayerList(textOf(bytes.value()));
   if (!layer) return IconError{"android", 3, path + " is missing or is not our layer-list"};
-  // A layer we stacked as our cleared copy of it is found by that copy's name.
-  if (std::optional<std::string_view> name = android::referencedName(*layer))
-    if (std::optional<std::string> cleared = android::layerOfClearedName(*name)) return *cleared;
+  if (std::optional<std::string_view> behind = android::referencedName(*layer))
+    if (std::optional<std::string> cleared = android::layerOfClearedName(*behind)) return *cleared;
   return *layer;
 }
+
+// The resources the source's adaptive icons draw from, by name whatever their type (a picture
+// named like a layer is taken for one), followed through the drawable documents of the source
+// that name others (an <inset> around a picture).
+class Layers {
+ public:
+  explicit Layers(const std::string& source) {
+    for (auto ofType : {android::isMipmapFolder, android::isDrawableFolder})
+      for (const std::string& folder : foldersOf(source, ofType)) {
+        Result<std::vector<std::string>> names = platform::listDirectory(joinPath(source, folder));
+        if (!names.ok()) continue;
+        for (const std::string& name : names.value())
+          if (platform::hasSuffixIgnoringCase(name, ".xml") &&
+              !name.starts_with(android::kOurPrefix))
+            documents_[std::string(android::resourceName(name))].push_back(
+                joinPath(joinPath(source, folder), name));
+      }
+  }
+  void add(std::string_view reference) {
+    const std::optional<std::string_view> name = android::referencedName(reference);
+    if (!name || !names_.insert(std::string(*name)).second) return;
+    const auto found = documents_.find(std::string(*name));
+    if (found == documents_.end()) return;
+    for (const std::string& path : found->second) {
+      Result<std::vector<uint8_t>> bytes = platform::readFile(path, kMaxXmlBytes);
+      if (!bytes.ok()) continue;
+      for (std::string_view inner : android::referencesIn(textOf(bytes.value()))) add(inner);
+    }
+  }
+  bool has(std::string_view name) const { return names_.count(std::string(name)) > 0; }
+
+ private:
+  std::map<std::string, std::vector<std::string>> documents_;  // drawable documents by name
+  std::set<std::string> names_;
+};
 
 // Writes our copies of the picture layer `reference` with the badge's place cleared, one for each
 // of its pictures in the source's folders of its type, into the drawable folders of the same
 // qualifiers. The reference to them; empty when the layer has no picture here (a vector drawable,
 // or a resource from elsewhere).
-Outcome writeClearedLayer(const std::string& source, const std::string& copy,
-                          std::string_view reference, std::string& cleared) {
+Outcome writeClearedLayer(const Resources& r, std::string_view reference, std::string& cleared) {
   cleared.clear();
   const std::optional<std::string_view> type = android::referencedType(reference);
   const std::optional<std::string> name = android::clearedLayerName(reference);
   if (!type || !name || (*type != "mipmap" && *type != "drawable")) return {0, ""};
-  Result<std::vector<std::string>> folders = platform::listDirectory(source);
-  if (!folders.ok()) return unloadable(folders.error().description);
   const std::string_view wanted = *android::referencedName(reference);
-  for (const std::string& folder : folders.value()) {
-    if (!(*type == "mipmap" ? android::isMipmapFolder(folder) : android::isDrawableFolder(folder)))
-      continue;
-    Result<std::vector<std::string>> files = platform::listDirectory(joinPath(source, folder));
-    if (!files.ok()) continue;  // not a folder
+  const auto ofType = *type == "mipmap" ? android::isMipmapFolder : android::isDrawableFolder;
+  for (const std::string& folder : foldersOf(r.source, ofType)) {
+    Result<std::vector<std::string>> files = platform::listDirectory(joinPath(r.source, folder));
+    if (!files.ok()) continue;
     for (const std::string& file : files.value()) {
-      const std::string path = joinPath(joinPath(source, folder), file);
-      if (android::resourceName(file) != wanted || !isItem(path, platform::ItemKind::kRegularFile))
-        continue;
+      const std::string path = joinPath(joinPath(r.source, folder), file);
+      if (android::resourceName(file) != wanted || !isItem(path, ItemKind::kRegularFile)) continue;
       Result<platform::MappedFile> mapped =
           platform::MappedFile::open(path, platform::kLimits.maxInputBytes);
       if (!mapped.ok() || !pictureRunFor(mapped.value().bytes())) continue;
       const std::optional<platform::RasterImage> picture =
           platform::decodePicture(mapped.value().bytes());
       if (!picture) {
-        args.input = path;
+        args.input = path;  // the message names the picture
         return unloadable();
       }
       std::optional<platform::RasterImage> clear = withBadgePlaceCleared(*picture);
@@ -112,10 +207,8 @@ Outcome writeClearedLayer(const std::string& source, const std::string& copy,
       const std::optional<std::vector<uint8_t>> png =
           platform::encodePng(*clear, clear->width(), clear->height());
       if (!png) return {5, "android write failed: could not encode the badge\n"};
-      const std::string to =
-          joinPath(joinPath(copy, android::drawableFolderFor(folder)), *name + ".png");
-      if (std::optional<IconError> error = writeOurs(
-              to, std::string_view(reinterpret_cast<const char*>(png->data()), png->size())))
+      if (std::optional<IconError> error =
+              writeOurs(r, android::drawableFolderFor(folder), *name + ".png", *png))
         return failedWrite(*error);
       cleared = android::drawableReference(*name);
     }
@@ -123,53 +216,57 @@ Outcome writeClearedLayer(const std::string& source, const std::string& copy,
   return {0, ""};
 }
 
+// Which badge drawables the adaptive icons need.
+struct Badges {
+  bool colour = false, monochrome = false;
+};
+
 // Edits one adaptive icon of the mipmap folder into the copy: each layer that gets a badge
 // points at our layer-list of it, an earlier run's layer-lists are looked through to the icon's
-// own layers, and an empty label leaves the icon's own layers.
-Outcome badgeAdaptiveIcon(const std::string& source, const std::string& copy,
-                          const std::string& folder, const std::string& file, AdaptiveIcons& icons,
-                          std::string& warnings) {
-  const std::string from = joinPath(joinPath(source, folder), file);
-  Result<std::vector<uint8_t>> bytes = platform::readFile(from, kMaxIconXmlBytes);
+// own layers, and an empty label leaves the icon's own layers. What the icon draws from is added
+// to `layers`.
+Outcome badgeAdaptiveIcon(const Resources& r, const std::string& folder, const std::string& file,
+                          Layers& layers, Badges& badges) {
+  const std::string from = joinPath(joinPath(r.source, folder), file);
+  Result<std::vector<uint8_t>> bytes = platform::readFile(from, kMaxXmlBytes);
   if (!bytes.ok()) return {0, ""};  // too large to be an adaptive icon: copied as it is
-  std::string document(bytes->begin(), bytes->end());
+  const std::string document(textOf(bytes.value()));
   const std::optional<android::AdaptiveIcon> icon = android::readAdaptiveIcon(document);
   if (!icon) return {0, ""};
   const std::string iconName(android::resourceName(file));
   const std::string drawableFolder = android::drawableFolderFor(folder);
-  if (icon->background)
-    if (auto name = android::referencedName(icon->background->reference))
-      icons.layerNames.emplace_back(*name);
+  for (std::string_view reference : android::referencesIn(document))
+    if (!android::referencedName(reference)->starts_with(android::kOurPrefix))
+      layers.add(reference);
 
   struct Edit {
     android::Layer layer;
     std::string reference;
   };
-  std::vector<Edit> edits;  // by where they lie, last first, so earlier offsets hold
+  std::vector<Edit> edits;
   const std::pair<const std::optional<android::Layer>*, std::string_view> roles[] = {
-      {&icon->monochrome, "monochrome"}, {&icon->foreground, "foreground"}};
+      {&icon->foreground, "foreground"}, {&icon->monochrome, "monochrome"}};
   for (const auto& [layer, role] : roles) {
     if (!*layer) continue;
     std::string own((*layer)->reference);
     const std::optional<std::string_view> name = android::referencedName(own);
     if (name && name->starts_with(android::kOurPrefix)) {
-      Result<std::string> behind = layerBehindOurs(source, drawableFolder, *name);
+      Result<std::string> behind = layerBehindOurs(r, drawableFolder, *name);
       if (!behind.ok()) {
-        args.input = from;
+        args.input = from;  // the message names the icon
         return unloadable("its " + std::string(role) + " names our badge layer, but " +
                           behind.error().description);
       }
       own = behind.value();
+      layers.add(own);
     }
-    if (auto ownName = android::referencedName(own)) icons.layerNames.emplace_back(*ownName);
     if (!android::isPlainReference(own)) {
       if (role == "foreground")
-        warnings += from + ": its foreground is not named by a reference, so it has no badge\n";
+        r.warnings += from + ": its foreground is not named by a reference, so it has no badge\n";
       continue;
     }
     std::string reference = own;
     if (!args.label.empty()) {
-      const std::string listName = android::layerListName(iconName, role);
       const bool mono = role == "monochrome";
       // A themed icon is drawn from its monochrome layer's alpha alone: the badge's label, cut out
       // of its disc, shows only where nothing of the layer lies below it, so the layer's own
@@ -177,39 +274,39 @@ Outcome badgeAdaptiveIcon(const std::string& source, const std::string& copy,
       std::string below = own;
       if (mono) {
         std::string cleared;
-        if (Outcome outcome = writeClearedLayer(source, copy, own, cleared); outcome.status != 0)
+        if (Outcome outcome = writeClearedLayer(r, own, cleared); outcome.status != 0)
           return outcome;
         if (!cleared.empty())
           below = cleared;
         else
-          warnings +=
-              from +
-              ": its monochrome layer is no picture in this folder, so on a themed icon the "
-              "badge's label shows only where that layer is clear\n";
+          r.warnings += from +
+                        ": its monochrome layer is no picture in this folder, so on a themed icon "
+                        "the badge's label shows only where that layer is clear\n";
       }
+      const std::string listName = android::layerListName(iconName, role);
       const std::string list = android::layerListXml(
           below,
           android::drawableReference(mono ? android::kMonochromeBadgeName : android::kBadgeName));
-      if (std::optional<IconError> error =
-              writeOurs(joinPath(joinPath(copy, drawableFolder), listName + ".xml"), list))
+      if (std::optional<IconError> error = writeOurs(r, drawableFolder, listName + ".xml", list))
         return failedWrite(*error);
       reference = android::drawableReference(listName);
-      (mono ? icons.monochrome : icons.foreground) = true;
+      (mono ? badges.monochrome : badges.colour) = true;
     }
     edits.push_back({**layer, reference});
   }
+  // The later reference in the text first, so that the earlier one's place holds.
   std::sort(edits.begin(), edits.end(),
             [](const Edit& a, const Edit& b) { return a.layer.at > b.layer.at; });
   std::string edited = document;
   for (const Edit& edit : edits)
     edited = android::withReference(edited, edit.layer, edit.reference);
-  if (std::optional<IconError> error = writeOurs(joinPath(joinPath(copy, folder), file), edited))
+  if (std::optional<IconError> error = writeOurs(r, folder, file, edited))
     return failedWrite(*error);
   return {0, ""};
 }
 
 // The badge drawable for every density, in colour or for monochrome layers.
-Outcome writeBadgeDrawables(const std::string& copy, bool monochrome) {
+Outcome writeBadgeDrawables(const Resources& r, bool monochrome) {
   for (const android::Density& density : android::kDensities) {
     std::optional<platform::RasterImage> badge =
         renderBadgeLayer(density.edge, args.label, badgeColor, monochrome);
@@ -219,10 +316,8 @@ Outcome writeBadgeDrawables(const std::string& copy, bool monochrome) {
     if (!png) return {5, "android write failed: could not encode the badge\n"};
     const std::string name =
         std::string(monochrome ? android::kMonochromeBadgeName : android::kBadgeName) + ".png";
-    const std::string folder = joinPath(copy, "drawable-" + std::string(density.qualifier));
     if (std::optional<IconError> error =
-            writeOurs(joinPath(folder, name),
-                      std::string_view(reinterpret_cast<const char*>(png->data()), png->size())))
+            writeOurs(r, "drawable-" + std::string(density.qualifier), name, *png))
       return failedWrite(*error);
   }
   return {0, ""};
@@ -231,69 +326,50 @@ Outcome writeBadgeDrawables(const std::string& copy, bool monochrome) {
 }  // namespace
 
 bool isAndroidResources(const std::string& path) {
-  if (!isItem(path, platform::ItemKind::kDirectory)) return false;
-  Result<std::vector<std::string>> names = platform::listDirectory(path);
-  if (!names.ok()) return false;
-  for (const std::string& name : names.value())
-    if (android::isMipmapFolder(name) &&
-        isItem(joinPath(path, name), platform::ItemKind::kDirectory))
-      return true;
-  return false;
+  return isItem(path, ItemKind::kDirectory) && !foldersOf(path, android::isMipmapFolder).empty();
 }
 
 Outcome badgeAndroidResources(const Pipeline& pipeline, const std::string& source,
-                              const std::string& copy, std::string& warnings) {
-  if (std::optional<IconError> error = removeOurs(copy)) return failedWrite(*error);
-  Result<std::vector<std::string>> folders = platform::listDirectory(source);
-  if (!folders.ok()) return unloadable(folders.error().description);
-  std::vector<std::string> mipmaps;
-  for (const std::string& folder : folders.value())
-    if (android::isMipmapFolder(folder) &&
-        isItem(joinPath(source, folder), platform::ItemKind::kDirectory))
-      mipmaps.push_back(folder);
+                              const std::string& copy, bool overrides, std::string& warnings) {
+  const Resources r{pipeline, source, copy, overrides, warnings};
+  if (std::optional<IconError> error = removeOurs(r)) return failedWrite(*error);
   badgeColor = colorFromHex(args.color);
 
-  AdaptiveIcons icons;
+  Layers layers(source);
+  Badges badges;
   std::vector<std::pair<std::string, std::string>> pictures;  // folder, file
-  for (const std::string& folder : mipmaps) {
+  for (const std::string& folder : foldersOf(source, android::isMipmapFolder)) {
     Result<std::vector<std::string>> files = platform::listDirectory(joinPath(source, folder));
     if (!files.ok()) return unloadable(files.error().description);
     for (const std::string& file : files.value()) {
-      if (!isItem(joinPath(joinPath(source, folder), file), platform::ItemKind::kRegularFile))
-        continue;
+      if (!isItem(joinPath(joinPath(source, folder), file), ItemKind::kRegularFile)) continue;
       if (platform::hasSuffixIgnoringCase(file, ".xml")) {
-        const Outcome outcome = badgeAdaptiveIcon(source, copy, folder, file, icons, warnings);
+        const Outcome outcome = badgeAdaptiveIcon(r, folder, file, layers, badges);
         if (outcome.status != 0) return outcome;
       } else if (!platform::hasSuffixIgnoringCase(file, ".9.png")) {
         pictures.emplace_back(folder, file);
       }
     }
   }
-  if (icons.foreground)
-    if (Outcome outcome = writeBadgeDrawables(copy, false); outcome.status != 0) return outcome;
-  if (icons.monochrome)
-    if (Outcome outcome = writeBadgeDrawables(copy, true); outcome.status != 0) return outcome;
+  if (badges.colour)
+    if (Outcome outcome = writeBadgeDrawables(r, false); outcome.status != 0) return outcome;
+  if (badges.monochrome)
+    if (Outcome outcome = writeBadgeDrawables(r, true); outcome.status != 0) return outcome;
 
   // Every other square picture in a mipmap folder is a launcher icon of its own (legacy and
-  // round icons), badged at its size; the layers the adaptive icons draw are not.
+  // round icons), badged at its size; the layers the adaptive icons draw from are not.
   for (const auto& [folder, file] : pictures) {
-    const std::string name(android::resourceName(file));
-    if (name.starts_with(android::kOurPrefix) ||
-        std::find(icons.layerNames.begin(), icons.layerNames.end(), name) != icons.layerNames.end())
-      continue;
+    const std::string_view name = android::resourceName(file);
+    if (name.starts_with(android::kOurPrefix) || layers.has(name)) continue;
     const std::string from = joinPath(joinPath(source, folder), file);
     Result<platform::MappedFile> mapped =
         platform::MappedFile::open(from, platform::kLimits.maxInputBytes);
     if (!mapped.ok()) continue;
     const Run run = pictureRunFor(mapped.value().bytes());
     if (!run) continue;
-    const std::string to = joinPath(joinPath(copy, folder), file);
-    if (isItem(to, platform::ItemKind::kOther))
-      if (std::optional<IconError> error = platform::removeItem(to)) return failedWrite(*error);
-    if (std::optional<IconError> error = platform::makeDirectory(joinPath(copy, folder)))
-      return failedWrite(*error);
+    if (std::optional<IconError> error = makeRoom(r, folder, file)) return failedWrite(*error);
     args.input = from;
-    args.output = to;
+    args.output = joinPath(joinPath(copy, folder), file);
     const Outcome outcome = run(pipeline);
     if (outcome.status != 0) return outcome;
     warnings += outcome.message;

@@ -71,7 +71,7 @@ Outcome badgeTree(const Pipeline& pipeline, const std::string& source, const std
 // An Android resource folder's launcher icons, or every icon of any other folder.
 Outcome badgeFolder(const Pipeline& pipeline, const std::string& source, const std::string& copy,
                     std::string& warnings) {
-  return isAndroidResources(source) ? badgeAndroidResources(pipeline, source, copy, warnings)
+  return isAndroidResources(source) ? badgeAndroidResources(pipeline, source, copy, false, warnings)
                                     : badgeTree(pipeline, source, copy, warnings);
 }
 
@@ -105,10 +105,16 @@ Outcome runFolder(const Pipeline& pipeline) {
                 platform::joinPath(start, name), platform::joinPath(built, name), target))
           return error;
     }
-    failed = badgeFolder(pipeline, source, built, warnings);
+    failed = overrides ? badgeAndroidResources(pipeline, source, built, true, warnings)
+                       : badgeFolder(pipeline, source, built, warnings);
     if (failed.status != 0) return IconError{"folder", failed.status, ""};
     return std::nullopt;
   };
+  // A build type's resource folder is often not there yet (app/src/debug/res).
+  if (overrides && !targetIsFolder)
+    if (std::optional<IconError> error = platform::makeDirectory(platform::parentDirectory(
+            platform::withoutTrailingSlashes(platform::absolutePath(target)))))
+      return written(error, "folder");
   const Result<platform::Written> result = platform::replaceDirectory(
       target, build, platform::permissionBits(overrides && targetIsFolder ? target : source));
   args.input = source;

@@ -35,13 +35,15 @@ Run pictureRunFor(std::span<const uint8_t> bytes);
 // named "mipmap" or "mipmap-<qualifiers>".
 bool isAndroidResources(const std::string& path);
 // Writes into `copy` what badges the launcher icons of the resource folder `source`: each
-// square picture in its mipmap folders that is no adaptive icon's layer, redrawn with the badge,
+// square picture in its mipmap folders that no adaptive icon draws from, redrawn with the badge,
 // and each adaptive icon there pointed at our layer-lists of its foreground and monochrome
-// layers with the badge drawables above them; our resources of an earlier run in `copy` go
-// first. Nothing else in `copy` is touched, so it may hold a whole copy of `source` or only what
-// overrides it. Warnings are added to `warnings`.
+// layers with the badge drawables above them; an earlier run's resources of ours in `copy` go
+// first. `copy` holds a whole copy of `source`, or with `overrides` what the output folder held,
+// which then gets only the files that override the source's (and loses other files of the
+// resources written, and the adaptive icons an earlier run wrote). Warnings are added to
+// `warnings`.
 Outcome badgeAndroidResources(const Pipeline& pipeline, const std::string& source,
-                              const std::string& copy, std::string& warnings);
+                              const std::string& copy, bool overrides, std::string& warnings);
 
 // The outcome of an input that cannot be loaded, with the reason when one is given.
 Outcome unloadable(const std::string& why = "");

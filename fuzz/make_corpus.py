@@ -170,6 +170,18 @@ SVGS = [
 ]
 
 
+ADAPTIVE_ICONS = [
+    b'<?xml version="1.0" encoding="utf-8"?>\n<adaptive-icon xmlns:android="http://schemas.android'
+    b'.com/apk/res/android">\n    <background android:drawable="@color/bg"/>\n    <foreground '
+    b'android:drawable="@mipmap/ic_launcher_foreground"/>\n    <monochrome android:drawable='
+    b'"@mipmap/ic_launcher_monochrome"/>\n</adaptive-icon>\n',
+    b"<!-- x --><adaptive-icon xmlns:a='http://schemas.android.com/apk/res/android'><monochrome "
+    b"a:drawable='@drawable/m'/><foreground a:drawable='@drawable/f'/></adaptive-icon>",
+    b'<adaptive-icon xmlns:android="http://schemas.android.com/apk/res/android"><foreground><inset '
+    b'android:drawable="@drawable/f" android:inset="8dp"/></foreground></adaptive-icon>',
+]
+
+
 def main():
     out = sys.argv[1]
     groups = {
@@ -178,6 +190,7 @@ def main():
         "icon_set_contents": {f"contents{i}": c for i, c in enumerate(CONTENTS)},
         "icon_json": {f"icon{i}": c for i, c in enumerate(ICON_JSON)},
         "svg_edit": {f"svg{i}": c for i, c in enumerate(SVGS)},
+        "adaptive_icon": {f"icon{i}": c for i, c in enumerate(ADAPTIVE_ICONS)},
         "color_parser": {f"color{i}": c.encode() for i, c in enumerate(COLORS)},
         "option_parser": {f"args{i}": a for i, a in enumerate(OPTIONS)},
     }

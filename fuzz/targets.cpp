@@ -1,10 +1,13 @@
 #include "fuzz/targets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "android/adaptive_icon.h"
+#include "android/resources.h"
 #include "catalog/contents.h"
 #include "catalog/icon_json.h"
 #include "cli/args.h"
@@ -99,6 +102,35 @@ void svgEdit(std::span<const uint8_t> data) {
   require(found && once.value().substr(found->begin, found->end - found->begin) == group);
   const Result<std::string> twice = svg::withBadge(once.value(), group);
   require(twice.ok() && twice.value() == once.value());
+}
+
+void adaptiveIcon(std::span<const uint8_t> data) {
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  const std::optional<android::AdaptiveIcon> icon = android::readAdaptiveIcon(text);
+  if (!icon) return;
+  // As the run edits them: only plain references, the later one in the text first, so that
+  // earlier offsets hold.
+  using Layer = std::optional<android::Layer> android::AdaptiveIcon::*;
+  std::vector<Layer> edited;
+  for (Layer layer : {&android::AdaptiveIcon::foreground, &android::AdaptiveIcon::monochrome})
+    if ((*icon).*layer && android::isPlainReference(((*icon).*layer)->reference))
+      edited.push_back(layer);
+  const auto byPlace = [](const android::AdaptiveIcon& in) {
+    return [&in](Layer a, Layer b) { return (in.*a)->at > (in.*b)->at; };
+  };
+  std::sort(edited.begin(), edited.end(), byPlace(*icon));
+  std::string ours(text);
+  for (Layer layer : edited)
+    ours = android::withReference(ours, *((*icon).*layer), "@drawable/badgewright_x");
+  const std::optional<android::AdaptiveIcon> again = android::readAdaptiveIcon(ours);
+  require(again.has_value());
+  for (Layer layer : edited)
+    require((*again).*layer && ((*again).*layer)->reference == "@drawable/badgewright_x");
+  std::sort(edited.begin(), edited.end(), byPlace(*again));
+  std::string restored = ours;
+  for (Layer layer : edited)
+    restored = android::withReference(restored, *((*again).*layer), ((*icon).*layer)->reference);
+  require(restored == text);
 }
 
 void colorParser(std::span<const uint8_t> data) {

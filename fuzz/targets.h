@@ -22,6 +22,10 @@ void iconJson(std::span<const uint8_t> data);
 // again gives the text without any earlier group, putting it in again changes nothing, and the
 // group is found where it was put.
 void svgEdit(std::span<const uint8_t> data);
+// Reads the bytes as an Android adaptive icon and points its foreground and monochrome layers
+// elsewhere: the result reads back with the new references, and pointing them back gives the
+// bytes again.
+void adaptiveIcon(std::span<const uint8_t> data);
 // Parses the bytes as a colour text; the components must come out in [0, 1].
 void colorParser(std::span<const uint8_t> data);
 // Splits the bytes at NUL into an argument list and parses it.

@@ -17,6 +17,7 @@ TEST(FuzzRegressions, KeptFindingsRunCleanly) {
                  {"icon_set_contents", fuzzing::iconSetContents},
                  {"icon_json", fuzzing::iconJson},
                  {"svg_edit", fuzzing::svgEdit},
+                 {"adaptive_icon", fuzzing::adaptiveIcon},
                  {"color_parser", fuzzing::colorParser},
                  {"option_parser", fuzzing::optionParser}};
   size_t ran = 0;

@@ -230,13 +230,13 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
     const std::string type = shape.vectorForeground ? "@drawable/" : "@mipmap/";
     std::string expected = adaptiveIcon(shape);
     expected.replace(expected.find(type + "ic_launcher_foreground"), type.size() + 22,
-                     "@drawable/badgewright_ic_launcher_foreground");
+                     "@drawable/badgewright_layers_ic_launcher_foreground");
     if (shape.monochrome)
       expected.replace(expected.find(type + "ic_launcher_monochrome"), type.size() + 22,
-                       "@drawable/badgewright_ic_launcher_monochrome");
+                       "@drawable/badgewright_layers_ic_launcher_monochrome");
     EXPECT_EQ(textOf(after.at("mipmap-anydpi-v26/ic_launcher.xml")), expected);
     const std::string list =
-        textOf(after.at("drawable-anydpi-v26/badgewright_ic_launcher_foreground.xml"));
+        textOf(after.at("drawable-anydpi-v26/badgewright_layers_ic_launcher_foreground.xml"));
     EXPECT_LT(list.find(type + "ic_launcher_foreground"), list.find("@drawable/badgewright_badge"));
     for (size_t i = 0; i < std::size(kDensities); ++i) {
       const std::string badge = std::string("drawable-") + kDensities[i] + "/badgewright_badge.png";
@@ -247,12 +247,13 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
                             "/badgewright_badge_monochrome.png"),
                 shape.monochrome ? 1u : 0u);
     }
-    EXPECT_EQ(after.count("drawable-anydpi-v26/badgewright_ic_launcher_round_foreground.xml"),
-              shape.round ? 1u : 0u);
+    EXPECT_EQ(
+        after.count("drawable-anydpi-v26/badgewright_layers_ic_launcher_round_foreground.xml"),
+        shape.round ? 1u : 0u);
     // A picture monochrome layer is stacked as our copy of it with the badge's place cleared.
     if (shape.monochrome && !shape.vectorForeground) {
       const std::string mono =
-          textOf(after.at("drawable-anydpi-v26/badgewright_ic_launcher_monochrome.xml"));
+          textOf(after.at("drawable-anydpi-v26/badgewright_layers_ic_launcher_monochrome.xml"));
       EXPECT_LT(mono.find("@drawable/badgewright_cleared_mipmap_ic_launcher_monochrome"),
                 mono.find("@drawable/badgewright_badge_monochrome"));
       for (size_t i = 0; i < std::size(kDensities); ++i) {
@@ -273,7 +274,7 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
     if (haveAapt2()) {
       const Linked linked = linkResources({res});
       EXPECT_EQ(linked.status, 0) << linked.err;
-      EXPECT_TRUE(foregroundIs(linked, "drawable/badgewright_ic_launcher_foreground"))
+      EXPECT_TRUE(foregroundIs(linked, "drawable/badgewright_layers_ic_launcher_foreground"))
           << linked.icon;
     }
 
@@ -332,13 +333,14 @@ TEST(AndroidFolder, AMainResFolderBadgedIntoAnotherGivesOnlyWhatOverridesIt) {
   }
   for (const char* icon : {"ic_launcher", "ic_launcher_round"})
     for (const char* layer : {"foreground", "monochrome"})
-      expected.insert(std::string("drawable-anydpi-v26/badgewright_") + icon + "_" + layer +
+      expected.insert(std::string("drawable-anydpi-v26/badgewright_layers_") + icon + "_" + layer +
                       ".xml");
   EXPECT_EQ(names, expected);
   if (haveAapt2()) {
     const Linked linked = linkResources({main, debug});
     EXPECT_EQ(linked.status, 0) << linked.err;
-    EXPECT_TRUE(foregroundIs(linked, "drawable/badgewright_ic_launcher_foreground")) << linked.icon;
+    EXPECT_TRUE(foregroundIs(linked, "drawable/badgewright_layers_ic_launcher_foreground"))
+        << linked.icon;
   }
 
   // An empty label: the debug folder's adaptive icons are main's again, and ours are gone.
@@ -454,6 +456,104 @@ TEST(AndroidFolder, RealAppsResourceFolders) {
       const Linked linked = linkResources({dir / "res"});
       EXPECT_EQ(linked.status, 0) << linked.err;
     }
+  }
+}
+
+// Pictures an adaptive icon draws from through an inline drawable or a drawable document that
+// wraps them are layers, not launcher icons.
+TEST(AndroidFolder, PicturesDrawnThroughWrappersAreLayersToo) {
+  TempDir dir;
+  const std::string res = dir / "res";
+  makeResFolder(res, {"", false, false, false, false});
+  testing_support::putFile(
+      res + "/mipmap-anydpi-v26/wrapped.xml",
+      bytesOf("<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\">"
+              "<background android:drawable=\"@color/ic_launcher_background\"/><foreground "
+              "android:drawable=\"@drawable/wrapper\"/></adaptive-icon>"));
+  testing_support::putFile(res + "/drawable/wrapper.xml",
+                           bytesOf("<inset xmlns:android=\"http://schemas.android.com/apk/res/"
+                                   "android\" android:drawable=\"@mipmap/wrapped_layer\" "
+                                   "android:inset=\"8dp\"/>"));
+  testing_support::putFile(res + "/mipmap-hdpi/wrapped_layer.png", png(162));
+  testing_support::putFile(
+      res + "/mipmap-anydpi-v26/inline.xml",
+      bytesOf("<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\">"
+              "<foreground><inset android:drawable=\"@mipmap/inline_layer\" "
+              "android:inset=\"8dp\"/></foreground></adaptive-icon>"));
+  testing_support::putFile(res + "/mipmap-hdpi/inline_layer.png", png(162));
+  const Tree before = testing_support::treeContents(res);
+  const ProcessResult result = badgewright(res, res);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Tree after = testing_support::treeContents(res);
+  for (const char* layer : {"mipmap-hdpi/wrapped_layer.png", "mipmap-hdpi/inline_layer.png"})
+    EXPECT_EQ(after.at(layer), before.at(layer)) << layer;
+  EXPECT_TRUE(hasBadge(after.at("mipmap-hdpi/ic_launcher.png")));
+  EXPECT_NE(textOf(after.at("mipmap-anydpi-v26/wrapped.xml"))
+                .find("@drawable/badgewright_layers_wrapped_foreground"),
+            std::string::npos);
+}
+
+// Links in the output lead out of the copy that is swapped in: nothing is written through one, and
+// the run fails with the target as it was.
+TEST(AndroidFolder, NothingIsWrittenThroughALinkedFolder) {
+  TempDir dir;
+  const std::string res = dir / "res", outside = dir / "outside";
+  makeResFolder(res, {"", false, true, false, false});
+  fs::create_directories(outside);
+  testing_support::putFile(outside + "/ic_launcher.png", png(72));
+  fs::rename(res + "/drawable-hdpi", dir / "kept");
+  fs::create_directory_symlink(outside, res + "/drawable-hdpi");
+  const Tree before = testing_support::treeContents(res),
+             away = testing_support::treeContents(outside);
+  ProcessResult result = badgewright(res, res);
+  EXPECT_EQ(result.status, 5);
+  EXPECT_NE(result.err.find(" is not a folder, and a link is not written through"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(testing_support::treeContents(res), before);
+  EXPECT_EQ(testing_support::treeContents(outside), away);
+
+  // A debug folder whose mipmap-hdpi is a link.
+  fs::remove(res + "/drawable-hdpi");
+  fs::create_directories(dir / "debug");
+  fs::create_directory_symlink(outside, dir / "debug/mipmap-hdpi");
+  result = badgewright(res, dir / "debug");
+  EXPECT_EQ(result.status, 5) << result.err;
+  EXPECT_EQ(testing_support::treeContents(outside), away);
+}
+
+// Rerunning main into debug after main changed leaves debug as if it had been made from the new
+// main: no adaptive icon naming what is gone, no second file of one resource.
+TEST(AndroidFolder, RerunsIntoAnotherFolderFollowMain) {
+  TempDir dir;
+  const std::string main = dir / "app/src/main/res", debug = dir / "app/src/debug/res";
+  makeResFolder(main, {"", false, true, true, false});
+  // The build type's folder is not there yet.
+  ProcessResult result = badgewright(main, debug);
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_TRUE(fs::exists(debug + "/mipmap-anydpi-v26/ic_launcher_round.xml"));
+  fs::remove(main + "/mipmap-anydpi-v26/ic_launcher_round.xml");
+  for (const char* density : kDensities) {
+    const std::string folder = main + "/mipmap-" + density;
+    fs::remove(folder + "/ic_launcher_round.png");
+    const auto picture =
+        platform::decodePng(testing_support::readBytes(folder + "/ic_launcher.png"));
+    testing_support::putFile(folder + "/ic_launcher.webp",
+                             *platform::encodeWebp(*picture, {true, false}));
+    fs::remove(folder + "/ic_launcher.png");
+  }
+  result = badgewright(main, debug, "4");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Tree after = testing_support::treeContents(debug);
+  EXPECT_FALSE(after.count("mipmap-anydpi-v26/ic_launcher_round.xml"));
+  for (const char* density : kDensities) {
+    const std::string folder = std::string("mipmap-") + density;
+    EXPECT_TRUE(after.count(folder + "/ic_launcher.webp")) << folder;
+    EXPECT_FALSE(after.count(folder + "/ic_launcher.png")) << folder;
+  }
+  if (haveAapt2()) {
+    const Linked linked = linkResources({main, debug});
+    EXPECT_EQ(linked.status, 0) << linked.err;
   }
 }
 
