@@ -10,7 +10,6 @@ namespace {
 
 // The run that badges one item of a folder into its copy, chosen by what the item is: folders by
 // their ending, files by their content; nothing for an item copied as it is.
-
 Run runForFile(const std::string& path) {
   Result<platform::MappedFile> file =
       platform::MappedFile::open(path, platform::kLimits.maxInputBytes);
@@ -77,20 +76,13 @@ Outcome badgeFolder(const Pipeline& pipeline, const std::string& source, const s
 
 }  // namespace
 
-// Whether the two paths name one existing item, however they spell it.
-bool sameItem(const std::string& a, const std::string& b) {
-  Result<std::string> first = platform::resolveLinks(platform::absolutePath(a));
-  Result<std::string> second = platform::resolveLinks(platform::absolutePath(b));
-  return first.ok() && second.ok() && first.value() == second.value();
-}
-
 // A copy of the input folder, built beside the output and put in its place at once, with every
 // icon in it badged in its own format and every other item copied as it is. An Android resource
 // folder badged into another folder (a build type's resources, which override the main ones file
 // by file) gives only the files that override, added to what that folder holds.
 Outcome runFolder(const Pipeline& pipeline) {
   const std::string source = *args.input, target = *args.output;
-  const bool overrides = isAndroidResources(source) && !sameItem(source, target);
+  const bool overrides = isAndroidResources(source) && !platform::sameItem(source, target);
   const bool targetIsFolder = platform::itemKind(target, true) == platform::ItemKind::kDirectory;
   std::string warnings;
   Outcome failed{0, ""};

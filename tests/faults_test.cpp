@@ -243,8 +243,13 @@ TEST(Limits, RunningOutOfMemoryIsAFailureNeverAnAbort) {
     RunOptions limited;
     limited.addressSpace = mib << 20;
     const auto result = badgewright(job(sample("App.png"), out / "out.icns"), limited);
-    // Below some limit the dynamic loader cannot map the libraries and the tool never starts.
-    if (result.err.find("error while loading shared libraries") != std::string::npos) continue;
+    // Below some limit the dynamic loader cannot map the libraries, or GLib's own initialiser
+    // (GLib comes with HarfBuzz, and a PNG run calls none of it) runs out of memory and aborts,
+    // and the tool never starts.
+    if (result.err.find("error while loading shared libraries") != std::string::npos ||
+        result.err.starts_with("GLib (gthread-posix.c): Unexpected error from C library during "
+                               "'malloc'"))
+      continue;
     const std::string at = std::to_string(mib) + " MiB: ";
     if (result.status == 0) {
       EXPECT_EQ(result.err, "") << at;

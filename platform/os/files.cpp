@@ -318,6 +318,12 @@ std::optional<IconError> copyItem(const std::string& from, const std::string& to
   return copyTree(from, to, identityOf(except));
 }
 
+bool sameItem(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 std::optional<uint32_t> permissionBits(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;

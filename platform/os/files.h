@@ -169,6 +169,9 @@ Result<Written> replaceDirectory(
 std::optional<IconError> copyItem(const std::string& from, const std::string& to,
                                   const std::string& except = "");
 
+// Whether the two paths name one existing item, links followed, however they spell it.
+bool sameItem(const std::string& a, const std::string& b);
+
 // The permission bits (read, write and search for owner, group and others) of the item at path,
 // links followed; nothing when there is no such item.
 std::optional<uint32_t> permissionBits(const std::string& path);

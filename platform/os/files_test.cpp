@@ -105,6 +105,10 @@ TEST(Files, WritesAndReplacements) {
   EXPECT_EQ(platform::absolutePath(dir / "sub/."), real + "/sub");
   EXPECT_EQ(platform::absolutePath(dir / "sub/.."), real);
   EXPECT_EQ(platform::absolutePath(dir / "sub/../new/x"), real + "/new/x");
+  ASSERT_EQ(::symlink(dir.path().c_str(), (dir / "here").c_str()), 0);
+  EXPECT_TRUE(platform::sameItem(dir / "here/sub", dir / "sub/."));
+  EXPECT_FALSE(platform::sameItem(dir / "sub", dir.path()));
+  EXPECT_FALSE(platform::sameItem(dir / "missing", dir / "missing"));
   EXPECT_FALSE(platform::readFile(dir / "f", 2).ok());
   EXPECT_FALSE(platform::readFile(dir.path(), 100).ok());
 }
