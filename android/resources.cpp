@@ -72,8 +72,9 @@ std::optional<std::string> layerOfClearedName(std::string_view name) {
   const size_t underscore = rest.find('_');
   if (underscore == std::string_view::npos || underscore == 0 || underscore + 1 == rest.size())
     return std::nullopt;
-  return "@" + std::string(rest.substr(0, underscore)) + "/" +
-         std::string(rest.substr(underscore + 1));
+  std::string reference = "@";
+  reference.append(rest.substr(0, underscore)).append("/").append(rest.substr(underscore + 1));
+  return reference;
 }
 
 std::string layerListName(std::string_view icon, std::string_view role) {

@@ -16,7 +16,7 @@ set(allowed_input icns ico svg catalog platform/graphics platform/codecs platfor
 set(allowed_render platform/graphics platform/codecs platform/unicode platform/os)
 set(allowed_iconset icns platform/codecs platform/unicode platform/os)
 set(allowed_iconutil icns platform/codecs platform/unicode platform/os)
-set(allowed_cli input render iconset icns ico svg android catalog platform/graphics platform/codecs platform/unicode
+set(allowed_cli input render iconset iconutil icns ico svg android catalog platform/graphics platform/codecs platform/unicode
     platform/os)
 set(folders platform/os platform/unicode platform/codecs platform/graphics icns ico svg android catalog
     input

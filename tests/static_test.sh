@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The statically linked tools: each must need no shared library but the C library (and HarfBuzz
-# with what it brings, of which Debian ships no archive), must still find the converter beside
-# itself, must write the same bytes as the shared build, and must say that it reads no SVG.
+# with what it brings, of which Debian ships no archive), must write the same bytes as the shared
+# build, badgewright alone as well (it is its own converter), and must say that it reads no SVG.
 # Usage: tests/static_test.sh STATIC_BUILD_DIR SHARED_BUILD_DIR
 set -euo pipefail
 static=$(realpath "$1")
@@ -29,6 +29,25 @@ for input in App.png App.icns; do
     --color "#DC2626" || fail "the shared build failed on $input"
   cmp -s "$work/static.icns" "$work/shared.icns" || fail "the builds differ on $input"
 done
+# badgewright alone is enough: it carries the converter, which it runs as a process of its own
+# with the converter's five arguments, giving the converter's bytes and statuses.
+mkdir "$work/alone"
+cp "$static/badgewright" "$work/alone/"
+"$work/alone/badgewright" --input "$src/samples/App.icns" --output "$work/alone.icns" --label 12 \
+  --color "#DC2626" || fail "badgewright alone failed"
+cmp -s "$work/alone.icns" "$work/static.icns" || fail "badgewright alone wrote other bytes"
+"$static/iconutil" -c iconset -o "$work/App.iconset" "$work/static.icns"
+"$static/iconutil" -c icns -o "$work/by-iconutil.icns" "$work/App.iconset"
+"$work/alone/badgewright" -c icns -o "$work/by-badgewright.icns" "$work/App.iconset" ||
+  fail "badgewright as the converter failed"
+cmp -s "$work/by-iconutil.icns" "$work/by-badgewright.icns" || fail "the converters differ"
+for args in "-c icns" "-c icns -o $work/x.icns $work/missing.iconset" "-c png -o $work/x $work/App.iconset"; do
+  expected=0; "$static/iconutil" $args 2>/dev/null || expected=$?
+  got=0; "$work/alone/badgewright" $args 2>/dev/null || got=$?
+  [ "$got" = "$expected" ] || fail "badgewright $args gave status $got, iconutil $expected"
+  [ "$expected" != 0 ] || fail "iconutil $args succeeded"
+done
+
 # It cannot load librsvg, and says so for an SVG.
 status=0
 "$work/bin/badgewright" --input "$src/samples/App.svg" --output "$work/svg.icns" --label 1 \

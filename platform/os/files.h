@@ -230,6 +230,8 @@ Result<ChildExit> runChild(const std::string& executable, const std::vector<std:
 
 // The directory holding the running executable, as an absolute path with links resolved.
 std::optional<std::string> executableDirectory();
+// The running executable itself, as an absolute path with links resolved.
+std::optional<std::string> executablePath();
 
 // Prepares the process for a run: a closed or broken standard error and a file-size limit
 // surface as failed writes rather than signals, and /dev/null is opened on each of descriptors
