@@ -38,6 +38,25 @@ def mask(shape):
     return m.resize((VIEW, VIEW), Image.LANCZOS)
 
 
+def adaptive_icon(res):
+    """The badged res folder's adaptive icon at xxxhdpi as a launcher composes it: background,
+    foreground and our badge, the whole 108 dp."""
+    def layer(path):
+        return Image.open(os.path.join(res, path)).convert("RGBA")
+    colour = layer("mipmap-xxxhdpi/ic_launcher_background.png")
+    colour.alpha_composite(layer("mipmap-xxxhdpi/ic_launcher_foreground.png"))
+    colour.alpha_composite(layer("drawable-xxxhdpi/badgewright_badge.png"))
+    return colour
+
+
+def masked(picture, shape):
+    """The middle 72 dp a launcher shows of a 108 dp picture, under the mask `shape`."""
+    crop = ((EDGE - VIEW) // 2,) * 2 + ((EDGE + VIEW) // 2,) * 2
+    shown = picture.crop(crop)
+    shown.putalpha(mask(shape))
+    return shown
+
+
 def main():
     build, out = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
@@ -48,9 +67,7 @@ def main():
                         "--label", "3", "--color", "#DC2626"], check=True)
         def layer(path):
             return Image.open(os.path.join(res, path)).convert("RGBA")
-        colour = layer("mipmap-xxxhdpi/ic_launcher_background.png")
-        colour.alpha_composite(layer("mipmap-xxxhdpi/ic_launcher_foreground.png"))
-        colour.alpha_composite(layer("drawable-xxxhdpi/badgewright_badge.png"))
+        colour = adaptive_icon(res)
         # A themed icon: the monochrome layer-list (our cleared copy of the icon's own layer, the
         # badge above it) as alpha, in a dark tint on a light one.
         mono = layer("drawable-xxxhdpi/badgewright_cleared_mipmap_ic_launcher_monochrome.png")
@@ -59,7 +76,6 @@ def main():
         themed = Image.new("RGBA", (EDGE, EDGE), (214, 227, 255, 255))
         themed.paste((26, 45, 96, 255), (0, 0), alpha)
 
-    crop = ((EDGE - VIEW) // 2,) * 2 + ((EDGE + VIEW) // 2,) * 2
     font = ImageFont.load_default()
     margin, caption = 24, 30
     panels = [("layers, 108 dp", None, colour), ("circle", "circle", colour),
@@ -81,9 +97,7 @@ def main():
             draw.text((left, margin + cell + 8), f"{title}: white 72 dp shown, yellow 66 dp safe",
                       fill="black", font=font)
             continue
-        shown = picture.crop(crop)
-        shown.putalpha(mask(shape))
-        sheet.alpha_composite(shown, (left + (cell - VIEW) // 2, margin + (cell - VIEW) // 2))
+        sheet.alpha_composite(masked(picture, shape), (left + (cell - VIEW) // 2, margin + (cell - VIEW) // 2))
         draw.text((left, margin + cell + 8), title, fill="black", font=font)
     sheet.save(out, optimize=True)
 

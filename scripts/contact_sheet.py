@@ -102,20 +102,14 @@ def folders_row(build, tmp, sheet, draw, font, top):
     for folder in (tauri, res):
         subprocess.run([os.path.join(build, "badgewright"), "--input", folder, "--output", folder,
                         "--label", "5", "--color", "#DC2626"], check=True)
-    def layer(path):
-        return Image.open(os.path.join(res, path)).convert("RGBA")
-    adaptive = layer("mipmap-xxxhdpi/ic_launcher_background.png")
-    adaptive.alpha_composite(layer("mipmap-xxxhdpi/ic_launcher_foreground.png"))
-    adaptive.alpha_composite(layer("drawable-xxxhdpi/badgewright_badge.png"))
-    edge, view = adaptive.width, android_masks.VIEW
-    adaptive = adaptive.crop(((edge - view) // 2,) * 2 + ((edge + view) // 2,) * 2)
-    adaptive.putalpha(android_masks.mask("circle"))
+    adaptive = android_masks.masked(android_masks.adaptive_icon(res), "circle")
     cells = [(Image.open(os.path.join(tauri, "32x32.png")).convert("RGBA"), 4,
               "Tauri folder: 32x32.png"),
              (Image.open(os.path.join(tauri, "Square150x150Logo.png")).convert("RGBA"), 1,
               "Tauri folder: Square150x150Logo.png"),
-             (layer("mipmap-xxxhdpi/ic_launcher.png"), 1, "Android: ic_launcher, xxxhdpi"),
-             (adaptive, 256 / view, "Android: adaptive icon, circle mask")]
+             (Image.open(os.path.join(res, "mipmap-xxxhdpi/ic_launcher.png")).convert("RGBA"), 1,
+              "Android: ic_launcher, xxxhdpi"),
+             (adaptive, 256 / android_masks.VIEW, "Android: adaptive icon, circle mask")]
     for c, (picture, zoom, caption) in enumerate(cells):
         shown = int(picture.width * zoom)
         resample = Image.NEAREST if zoom >= 1 and zoom == int(zoom) else Image.LANCZOS
