@@ -9,6 +9,7 @@
 #include "icns/stored_pictures.h"
 #include "platform/codecs/codecs.h"
 #include "platform/os/files.h"
+#include "platform/os/parallel.h"
 #include "platform/unicode/unicode.h"
 
 namespace {
@@ -33,13 +34,21 @@ platform::Outcome toIcns(const std::string& inputArg, std::optional<std::string>
     return fail(input + ": no such icon-set directory");
   if (!output) output = input.substr(0, input.size() - 8) + ".icns";
 
-  std::vector<std::vector<uint8_t>> payloads;
-  std::vector<uint32_t> types;
-  // A set holds one picture under two names (icon_16x16@2x.png and icon_32x32.png, and so on):
-  // a file of the same bytes as one already checked is not checked again.
-  std::vector<std::pair<size_t, platform::PixelSize>> checked;  // payload index, its size
+  // The set's files in chunk order, read first so that their checks can run at once.
+  struct File {
+    const icns::SizeTableEntry* entry;
+    std::string path;
+    std::vector<uint8_t> bytes;
+    bool argb;
+    // A set holds one picture under two names (icon_16x16@2x.png and icon_32x32.png, and so
+    // on): a file of the same bytes as an earlier one is not checked again.
+    const File* same = nullptr;
+    std::optional<platform::RasterImage> picture;
+    std::optional<platform::PixelSize> size;
+  };
+  std::vector<File> files;
   for (const icns::SizeTableEntry* entry : inChunkOrder()) {
-    const std::string path = platform::joinPath(input, entry->fileName());
+    std::string path = platform::joinPath(input, entry->fileName());
     // Only regular files count; symbolic links are not followed.
     if (platform::itemKind(path, false) != platform::ItemKind::kRegularFile) continue;
     Result<std::vector<uint8_t>> bytes =
@@ -48,29 +57,49 @@ platform::Outcome toIcns(const std::string& inputArg, std::optional<std::string>
     // ARGB types hold the pixels themselves: small PNG entries are drawn scrambled by some
     // readers. The others hold the PNG file unchanged.
     const bool argb = icns::typeInfo(entry->type)->coding == icns::Coding::kArgb;
-    std::optional<platform::RasterImage> picture;
-    std::optional<platform::PixelSize> size;
-    if (argb) {
-      picture = platform::decodePng(bytes.value());
-      if (picture) size = platform::PixelSize{picture->width(), picture->height()};
-    } else {
-      for (const auto& [index, known] : checked)
-        if (payloads[index] == bytes.value()) size = known;
-      if (!size) {
-        size = platform::checkPng(bytes.value());
-        if (size) checked.emplace_back(payloads.size(), *size);
+    files.push_back({entry, std::move(path), std::move(bytes.value()), argb, nullptr, std::nullopt,
+                     std::nullopt});
+  }
+  for (File& file : files)
+    for (const File& earlier : files) {
+      if (&earlier == &file) break;
+      if (!file.argb && !earlier.argb && !earlier.same && earlier.bytes == file.bytes) {
+        file.same = &earlier;
+        break;
       }
     }
-    if (!size) return fail(path + ": not a valid PNG file");
-    if (size->width != entry->size || size->height != entry->size)
-      return fail(path + ": is " + std::to_string(size->width) + "x" +
-                  std::to_string(size->height) + " pixels, expected " +
-                  std::to_string(entry->size) + "x" + std::to_string(entry->size));
-    if (argb)
-      payloads.push_back(icns::encodeArgb(picture->rgba(), entry->size));
+  // Checking inflates every picture whole; the largest takes most of a conversion's time.
+  platform::forEachInParallel(files.size(), platform::hardwareThreads(), [&files](size_t i) {
+    File& file = files[i];
+    if (file.same) return;
+    try {
+      if (file.argb) {
+        file.picture = platform::decodePng(file.bytes);
+        if (file.picture)
+          file.size = platform::PixelSize{file.picture->width(), file.picture->height()};
+      } else {
+        file.size = platform::checkPng(file.bytes);
+      }
+    } catch (const std::bad_alloc&) {
+      file.size.reset();
+    }
+  });
+
+  std::vector<std::vector<uint8_t>> payloads;
+  std::vector<uint32_t> types;
+  for (File& file : files) {
+    const std::optional<platform::PixelSize> size = file.same ? file.same->size : file.size;
+    const int edge = file.entry->size;
+    if (!size) return fail(file.path + ": not a valid PNG file");
+    if (size->width != edge || size->height != edge)
+      return fail(file.path + ": is " + std::to_string(size->width) + "x" +
+                  std::to_string(size->height) + " pixels, expected " + std::to_string(edge) + "x" +
+                  std::to_string(edge));
+    if (file.argb)
+      payloads.push_back(icns::encodeArgb(file.picture->rgba(), edge));
     else
-      payloads.push_back(std::move(bytes.value()));
-    types.push_back(entry->type);
+      payloads.push_back(std::move(file.bytes));
+    types.push_back(file.entry->type);
   }
   if (payloads.empty()) return fail(input + ": iconset contains no image resources");
   std::vector<icns::Chunk> chunks;

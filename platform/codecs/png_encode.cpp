@@ -1,16 +1,20 @@
 // A small PNG writer: 8-bit RGBA or RGB, adaptive per-row filters, one zlib stream from libdeflate.
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/deflate_join.h"
 #include "platform/codecs/row_cost.h"
 #include "platform/codecs/signatures.h"
 #include "platform/os/handle.h"
+#include "platform/os/parallel.h"
 
 namespace platform {
 namespace {
@@ -52,6 +56,59 @@ void filterRow(const uint8_t* row, const uint8_t* prev, size_t n, uint8_t* trial
   }
 }
 
+// Filters rows [first, last) of the picture into out, each row its filter byte and bytes.
+template <size_t kBpp>
+void filterRows(const RasterImage& image, int first, int last, uint8_t* out) {
+  const size_t w = static_cast<size_t>(image.width()), rowBytes = w * kBpp;
+  auto trials = std::make_unique_for_overwrite<uint8_t[]>(rowBytes * 3);
+  uint8_t* trial[3];
+  for (int t = 0; t < 3; ++t) trial[t] = trials.get() + t * rowBytes;
+  // Two padded rows, the current and the previous, each after kBpp zero bytes.
+  std::vector<uint8_t> padded(2 * (rowBytes + kBpp), 0);
+  uint8_t* cur = padded.data() + kBpp;
+  uint8_t* prev = padded.data() + rowBytes + 2 * kBpp;
+  const uint8_t* px = image.rgba().data();
+  const auto load = [&](int y, uint8_t* row) {
+    const uint8_t* in = px + static_cast<size_t>(y) * w * 4;
+    if constexpr (kBpp == 4) {
+      std::memcpy(row, in, rowBytes);
+    } else {
+      for (size_t x = 0; x < w; ++x) std::memcpy(row + x * kBpp, in + x * 4, kBpp);
+    }
+  };
+  if (first > 0) load(first - 1, prev);
+  for (int y = first; y < last; ++y, out += rowBytes + 1) {
+    load(y, cur);
+    filterRow<kBpp>(cur, prev, rowBytes, trial);
+    std::swap(cur, prev);
+    int best = 0;
+    uint32_t bestCost = UINT32_MAX;
+    for (int t = 0; t < 3; ++t) {
+      const uint32_t c = filteredRowCost(trial[t], rowBytes);
+      if (c < bestCost) bestCost = c, best = t;
+    }
+    out[0] = kFilters[best];
+    std::memcpy(out + 1, trial[best], rowBytes);
+  }
+}
+
+// Rows are filtered and compressed in bands of about this many bytes, each band by a thread of
+// its own where the machine has cores for it. The bands follow from the picture's size alone,
+// never from the machine, so a picture gives the same bytes everywhere.
+constexpr size_t kBandBytes = 512 * 1024;
+
+struct Band {
+  int first = 0, last = 0;
+  std::unique_ptr<uint8_t[]> deflated;
+  size_t size = 0;
+};
+
+// The zlib header libdeflate writes for the level: deflate with a 32 KiB window, the level's
+// class and the check bits.
+uint8_t zlibLevelByte(int level) {
+  return level < 2 ? 0x01 : level < 6 ? 0x5E : level == 6 ? 0x9C : 0xDA;
+}
+
 // kBpp 4 writes RGBA, 3 the colour samples alone.
 template <size_t kBpp>
 std::optional<std::vector<uint8_t>> encode(const RasterImage& image, double nominalWidth,
@@ -63,46 +120,43 @@ std::optional<std::vector<uint8_t>> encode(const RasterImage& image, double nomi
   const size_t rowBytes = static_cast<size_t>(w) * kBpp;
   const size_t filteredSize = (rowBytes + 1) * h;
   auto filtered = allocateArray<uint8_t>(filteredSize, false, true);
-  auto trials = std::make_unique_for_overwrite<uint8_t[]>(rowBytes * 3);
   if (!filtered) return std::nullopt;
-  uint8_t* trial[3];
-  for (int t = 0; t < 3; ++t) trial[t] = trials.get() + t * rowBytes;
-  // Two padded rows, the current and the previous, each after kBpp zero bytes.
-  std::vector<uint8_t> padded(2 * (rowBytes + kBpp), 0);
-  uint8_t* cur = padded.data() + kBpp;
-  uint8_t* prev = padded.data() + rowBytes + 2 * kBpp;
-  const uint8_t* px = image.rgba().data();
-  for (int y = 0; y < h; ++y) {
-    if constexpr (kBpp == 4) {
-      std::memcpy(cur, px + y * rowBytes, rowBytes);
-    } else {
-      const uint8_t* in = px + static_cast<size_t>(y) * w * 4;
-      for (int x = 0; x < w; ++x) std::memcpy(cur + x * kBpp, in + x * 4, kBpp);
-    }
-    filterRow<kBpp>(cur, prev, rowBytes, trial);
-    std::swap(cur, prev);
-    int best = 0;
-    uint32_t bestCost = UINT32_MAX;
-    for (int t = 0; t < 3; ++t) {
-      const uint32_t c = filteredRowCost(trial[t], rowBytes);
-      if (c < bestCost) bestCost = c, best = t;
-    }
-    uint8_t* out = filtered.get() + y * (rowBytes + 1);
-    out[0] = kFilters[best];
-    std::memcpy(out + 1, trial[best], rowBytes);
-  }
 
-  // One compressor per thread, made once: its tables are large and every run encodes several.
-  thread_local Compressor compressor;
-  if (!compressor) compressor.reset(libdeflate_alloc_compressor(kPngDeflateLevel));
-  if (!compressor) return std::nullopt;
-  const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredSize);
-  // Only the start of this buffer is written; untouched pages cost nothing.
-  auto zlib = std::make_unique_for_overwrite<uint8_t[]>(bound);
-  if (!zlib) return std::nullopt;
-  const size_t zlibSize =
-      libdeflate_zlib_compress(compressor.get(), filtered.get(), filteredSize, zlib.get(), bound);
-  if (zlibSize == 0) return std::nullopt;
+  const size_t bandCount = std::clamp<size_t>(filteredSize / kBandBytes, 1, static_cast<size_t>(h));
+  std::vector<Band> bands(bandCount);
+  for (size_t i = 0; i < bandCount; ++i) {
+    bands[i].first = static_cast<int>(h * i / bandCount);
+    bands[i].last = static_cast<int>(h * (i + 1) / bandCount);
+  }
+  forEachInParallel(bandCount, hardwareThreads(), [&](size_t i) {
+    Band& band = bands[i];
+    uint8_t* start = filtered.get() + band.first * (rowBytes + 1);
+    const size_t size = static_cast<size_t>(band.last - band.first) * (rowBytes + 1);
+    try {
+      filterRows<kBpp>(image, band.first, band.last, start);
+      // One compressor per thread, made once: its tables are large and a run encodes several.
+      thread_local Compressor compressor;
+      if (!compressor) compressor.reset(libdeflate_alloc_compressor(kPngDeflateLevel));
+      if (!compressor) return;
+      const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), size);
+      // Only the start of this buffer is written; untouched pages cost nothing.
+      band.deflated = std::make_unique_for_overwrite<uint8_t[]>(bound);
+      band.size =
+          libdeflate_deflate_compress(compressor.get(), start, size, band.deflated.get(), bound);
+    } catch (const std::bad_alloc&) {
+      band.size = 0;
+    }
+  });
+
+  std::vector<uint8_t> zlib = {0x78, zlibLevelByte(kPngDeflateLevel)};
+  for (size_t i = 0; i < bandCount; ++i) {
+    if (bands[i].size == 0) return std::nullopt;
+    if (!appendDeflateStream(zlib, {bands[i].deflated.get(), bands[i].size}, i + 1 == bandCount))
+      return std::nullopt;
+    bands[i].deflated.reset();
+  }
+  appendBe32(zlib, libdeflate_adler32(1, filtered.get(), filteredSize));
+  const size_t zlibSize = zlib.size();
 
   std::vector<uint8_t> out;
   out.reserve(zlibSize + 128);
@@ -120,7 +174,7 @@ std::optional<std::vector<uint8_t>> encode(const RasterImage& image, double nomi
   phys.push_back(1);
   putChunk(out, "pHYs", phys.data(), phys.size());
   for (size_t at = 0; at < zlibSize; at += kMaxChunkData)
-    putChunk(out, "IDAT", zlib.get() + at, std::min(kMaxChunkData, zlibSize - at));
+    putChunk(out, "IDAT", zlib.data() + at, std::min(kMaxChunkData, zlibSize - at));
   putChunk(out, "IEND", nullptr, 0);
   return out;
 }

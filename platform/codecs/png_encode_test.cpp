@@ -29,6 +29,12 @@ TEST(EncodePng, DecodesBackBitExactlyWithLibpng) {
                                    }),
       testing_support::solidPicture(64, 64, 0, 0, 0, 0),
       testing_support::makePicture(1, 1, [](int, int, int, int) { return 0x12345678u; }),
+      // Large enough to be compressed in several bands: noise on the left, flat on the right.
+      testing_support::makePicture(700, 900,
+                                   [](int x, int y, int, int) {
+                                     return x < 350 ? uint32_t(x * 2654435761u ^ y * 40503u)
+                                                    : 0x336699FFu;
+                                   }),
   };
   for (const auto& picture : pictures) {
     auto png = platform::encodePng(picture, double(picture.width()), double(picture.height()));
@@ -60,15 +66,20 @@ TEST(EncodePng, OpaqueEncodingHasNoAlphaChannelAndKeepsTheColours) {
   const auto picture = testing_support::makePicture(19, 7, [](int x, int y, int, int) {
     return uint32_t(x * 13 << 24 | y * 31 << 16 | (x + y) << 8 | (x * 40) % 256);
   });
-  const auto png = platform::encodePngOpaque(picture, 19, 7);
-  ASSERT_TRUE(png);
-  EXPECT_EQ((*png)[25], 2) << "colour type RGB";
-  EXPECT_FALSE(platform::hasAlphaChannel(*png));
-  const std::vector<uint8_t> back = testing_support::libpngReadRgba(*png);
-  ASSERT_EQ(back.size(), picture.rgba().size());
-  for (size_t i = 0; i < back.size(); ++i)
-    ASSERT_EQ(back[i], i % 4 == 3 ? 255 : picture.rgba()[i]) << i;
-  EXPECT_EQ(chunkTypes(*png), (std::vector<std::string>{"IHDR", "pHYs", "IDAT", "IEND"}));
+  // The second is large enough to be compressed in several bands.
+  const auto large = testing_support::makePicture(
+      640, 640, [](int x, int y, int, int) { return uint32_t((x * y) << 8 | (x ^ y)); });
+  for (const auto* p : {&picture, &large}) {
+    const auto png = platform::encodePngOpaque(*p, p->width(), p->height());
+    ASSERT_TRUE(png);
+    EXPECT_EQ((*png)[25], 2) << "colour type RGB";
+    EXPECT_FALSE(platform::hasAlphaChannel(*png));
+    const std::vector<uint8_t> back = testing_support::libpngReadRgba(*png);
+    ASSERT_EQ(back.size(), p->rgba().size());
+    for (size_t i = 0; i < back.size(); ++i)
+      ASSERT_EQ(back[i], i % 4 == 3 ? 255 : p->rgba()[i]) << i;
+    EXPECT_EQ(chunkTypes(*png), (std::vector<std::string>{"IHDR", "pHYs", "IDAT", "IEND"}));
+  }
 }
 
 TEST(HasAlphaChannel, ByColourTypeAndTransparencyChunk) {
