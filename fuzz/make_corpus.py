@@ -4,7 +4,9 @@ colour texts and option lists. Usage: make_corpus.py OUT_DIR (one subdirectory p
 import io
 import os
 import struct
+import random
 import sys
+import zlib
 
 from PIL import Image
 
@@ -182,6 +184,19 @@ ADAPTIVE_ICONS = [
 ]
 
 
+def deflate_seeds():
+    """Raw deflate streams of stored, fixed-code and dynamic-code blocks, one of several blocks."""
+    rng = random.Random(5)
+    texts = [b"", b"abc", b"row of an icon " * 200, bytes(rng.getrandbits(8) for _ in range(3000)),
+             b"".join(bytes([i % 7]) * (i * 37 % 500) for i in range(400))]
+    seeds = {}
+    for level in (0, 1, 6, 9):
+        for i, text in enumerate(texts):
+            packer = zlib.compressobj(level, zlib.DEFLATED, -15)
+            seeds[f"level{level}_{i}"] = packer.compress(text) + packer.flush()
+    return seeds
+
+
 def main():
     out = sys.argv[1]
     groups = {
@@ -191,6 +206,7 @@ def main():
         "icon_json": {f"icon{i}": c for i, c in enumerate(ICON_JSON)},
         "svg_edit": {f"svg{i}": c for i, c in enumerate(SVGS)},
         "adaptive_icon": {f"icon{i}": c for i, c in enumerate(ADAPTIVE_ICONS)},
+        "deflate_join": deflate_seeds(),
         "color_parser": {f"color{i}": c.encode() for i, c in enumerate(COLORS)},
         "option_parser": {f"args{i}": a for i, a in enumerate(OPTIONS)},
     }

@@ -1,5 +1,7 @@
 #include "fuzz/targets.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -14,6 +16,7 @@
 #include "icns/icns.h"
 #include "icns/stored_pictures.h"
 #include "input/load_base.h"
+#include "platform/codecs/deflate_join.h"
 #include "render/color.h"
 #include "render/render_icon.h"
 #include "svg/badge_edit.h"
@@ -102,6 +105,32 @@ void svgEdit(std::span<const uint8_t> data) {
   require(found && once.value().substr(found->begin, found->end - found->begin) == group);
   const Result<std::string> twice = svg::withBadge(once.value(), group);
   require(twice.ok() && twice.value() == once.value());
+}
+
+void deflateJoin(std::span<const uint8_t> data) {
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  require(inflater != nullptr);
+  std::vector<uint8_t> out(1 << 20);
+  size_t consumed = 0, produced = 0;
+  const bool whole =
+      libdeflate_deflate_decompress_ex(inflater, data.data(), data.size(), out.data(), out.size(),
+                                       &consumed, &produced) == LIBDEFLATE_SUCCESS;
+  const std::optional<platform::FinalBlock> block = platform::findFinalBlock(data);
+  if (whole) {
+    require(block && (block->endBit + 7) / 8 == consumed);
+    std::vector<uint8_t> joined;
+    require(platform::appendDeflateStream(joined, data.first(consumed), false));
+    const uint8_t abc[] = {0x4B, 0x4C, 0x4A, 0x06, 0x00};  // "abc" in fixed codes
+    require(platform::appendDeflateStream(joined, abc, true));
+    std::vector<uint8_t> both(produced + 4);
+    size_t bothSize = 0;
+    require(libdeflate_deflate_decompress(inflater, joined.data(), joined.size(), both.data(),
+                                          both.size(), &bothSize) == LIBDEFLATE_SUCCESS);
+    require(bothSize == produced + 3 &&
+            std::equal(out.begin(), out.begin() + produced, both.begin()) &&
+            both[produced] == 'a' && both[produced + 1] == 'b' && both[produced + 2] == 'c');
+  }
+  libdeflate_free_decompressor(inflater);
 }
 
 void adaptiveIcon(std::span<const uint8_t> data) {

@@ -26,6 +26,9 @@ void svgEdit(std::span<const uint8_t> data);
 // elsewhere: the result reads back with the new references, and pointing them back gives the
 // bytes again.
 void adaptiveIcon(std::span<const uint8_t> data);
+// Takes the bytes as a raw deflate stream: where libdeflate inflates it, its final block is found
+// where the stream ends, and joined before another stream it inflates to both.
+void deflateJoin(std::span<const uint8_t> data);
 // Parses the bytes as a colour text; the components must come out in [0, 1].
 void colorParser(std::span<const uint8_t> data);
 // Splits the bytes at NUL into an argument list and parses it.

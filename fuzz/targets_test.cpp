@@ -18,6 +18,7 @@ TEST(FuzzRegressions, KeptFindingsRunCleanly) {
                  {"icon_json", fuzzing::iconJson},
                  {"svg_edit", fuzzing::svgEdit},
                  {"adaptive_icon", fuzzing::adaptiveIcon},
+                 {"deflate_join", fuzzing::deflateJoin},
                  {"color_parser", fuzzing::colorParser},
                  {"option_parser", fuzzing::optionParser}};
   size_t ran = 0;

@@ -54,6 +54,8 @@ struct DecodeTable {
   int bits = 0;
 };
 
+// Incomplete codes are taken as libdeflate takes them: a code of no codes decodes everything as
+// symbol 0, one code of length 1 decodes both bit values, and any other is refused.
 bool buildTable(const uint8_t* lengths, int count, DecodeTable& table) {
   int perLength[kMaxCodeBits + 1] = {};
   for (int s = 0; s < count; ++s) ++perLength[lengths[s]];
@@ -65,6 +67,18 @@ bool buildTable(const uint8_t* lengths, int count, DecodeTable& table) {
     if (left < 0) return false;  // more codes than the lengths allow
     code = (code + perLength[len - 1]) << 1;
     next[len] = code;
+  }
+  if (left != 0) {
+    const uint8_t* only = std::find(lengths, lengths + count, 1);
+    if (left == int{1} << kMaxCodeBits) {
+      table.entries[0] = table.entries[1] = 0 << 4 | 1;
+    } else if (left == int{1} << (kMaxCodeBits - 1) && perLength[1] == 1) {
+      table.entries[0] = table.entries[1] = static_cast<uint16_t>((only - lengths) << 4 | 1);
+    } else {
+      return false;
+    }
+    table.bits = 1;
+    return true;
   }
   table.bits = 1;
   for (int len = 1; len <= kMaxCodeBits; ++len)
@@ -90,11 +104,13 @@ bool decode(BitReader& in, const DecodeTable& table, uint32_t& symbol) {
   return in.take(entry & 15);
 }
 
-// Extra bits after length codes 257..285 and distance codes 0..29.
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+// Extra bits after length codes 257..287 and distance codes 0..31. Codes 286, 287, 30 and 31 do
+// not occur in a well-formed stream; libdeflate reads them as the last valid ones, and so does
+// this walk, so that it takes every stream libdeflate inflates.
+constexpr uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                      3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 0, 0};
+constexpr uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
+                                        7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 13, 13};
 
 bool skipCodes(BitReader& in, const DecodeTable& literals, const DecodeTable& distances) {
   for (;;) {
@@ -102,8 +118,8 @@ bool skipCodes(BitReader& in, const DecodeTable& literals, const DecodeTable& di
     if (!decode(in, literals, symbol)) return false;
     if (symbol < 256) continue;
     if (symbol == 256) return true;
-    if (symbol > 285 || !in.read(kLengthExtra[symbol - 257], extra)) return false;
-    if (!decode(in, distances, symbol) || symbol > 29) return false;
+    if (!in.read(kLengthExtra[symbol - 257], extra)) return false;
+    if (!decode(in, distances, symbol)) return false;
     if (!in.read(kDistanceExtra[symbol], extra)) return false;
   }
 }
@@ -113,13 +129,13 @@ struct Tables {
 };
 
 bool fixedTables(Tables& t) {
-  uint8_t lengths[288 + 30];
+  uint8_t lengths[288 + 32];
   std::memset(lengths, 8, 144);
   std::memset(lengths + 144, 9, 112);
   std::memset(lengths + 256, 7, 24);
   std::memset(lengths + 280, 8, 8);
-  std::memset(lengths + 288, 5, 30);
-  return buildTable(lengths, 288, t.literals) && buildTable(lengths + 288, 30, t.distances);
+  std::memset(lengths + 288, 5, 32);
+  return buildTable(lengths, 288, t.literals) && buildTable(lengths + 288, 32, t.distances);
 }
 
 bool dynamicTables(BitReader& in, Tables& t) {
@@ -127,7 +143,6 @@ bool dynamicTables(BitReader& in, Tables& t) {
   if (!in.read(5, literalCount) || !in.read(5, distanceCount) || !in.read(4, lengthCodeCount))
     return false;
   literalCount += 257, distanceCount += 1, lengthCodeCount += 4;
-  if (literalCount > 286 || distanceCount > 30) return false;
   static constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                          11, 4,  12, 3, 13, 2, 14, 1, 15};
   uint8_t codeLengths[19] = {};
@@ -137,7 +152,7 @@ bool dynamicTables(BitReader& in, Tables& t) {
     codeLengths[kOrder[i]] = static_cast<uint8_t>(v);
   }
   if (!buildTable(codeLengths, 19, t.literals)) return false;
-  uint8_t lengths[286 + 30] = {};
+  uint8_t lengths[288 + 32] = {};
   for (uint32_t at = 0; at < literalCount + distanceCount;) {
     uint32_t symbol, repeat;
     if (!decode(in, t.literals, symbol)) return false;
@@ -155,9 +170,10 @@ bool dynamicTables(BitReader& in, Tables& t) {
       if (!in.read(7, repeat)) return false;
       repeat += 11;
     }
-    if (at + repeat > literalCount + distanceCount) return false;
-    std::memset(lengths + at, value, repeat);
-    at += repeat;
+    // A run past the last length is cut short, as libdeflate does.
+    const uint32_t kept = std::min(repeat, literalCount + distanceCount - at);
+    std::memset(lengths + at, value, kept);
+    at += kept;
   }
   return buildTable(lengths, static_cast<int>(literalCount), t.literals) &&
          buildTable(lengths + literalCount, static_cast<int>(distanceCount), t.distances);
