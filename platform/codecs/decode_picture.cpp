@@ -1,8 +1,7 @@
 // Format sniffing and the decoder chosen by it.
-#include <webp/decode.h>
-
 #include <cstring>
 
+#include "platform/codecs/codec_libraries.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/png_chunks.h"
 #include "platform/codecs/signatures.h"
@@ -69,7 +68,8 @@ std::optional<PixelSize> declaredSize(std::span<const uint8_t> bytes) {
     }
     case PictureFormat::kWebp: {
       int w = 0, h = 0;
-      if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h)) return std::nullopt;
+      if (!libwebp().ok() || !libwebp().value().WebPGetInfo(bytes.data(), bytes.size(), &w, &h))
+        return std::nullopt;
       return PixelSize{w, h};
     }
     default:

@@ -1,6 +1,6 @@
 #pragma once
-// Libraries opened at run time instead of at start, for work few runs do (SVG documents). Only
-// builds that can load libraries (not the static one) compile this.
+// Libraries opened at run time instead of at start, for work few runs do (SVG documents, most
+// picture formats). Only builds that can load libraries (not the static one) compile this.
 #include <string_view>
 
 #include "platform/os/files.h"
@@ -35,5 +35,24 @@ class SharedLibrary {
   void* address(const char* symbol) const;
   void* handle_;
 };
+
+// Opens the library and points each function of a table at its namesake in it. The table lists
+// its functions through findAll(find), which calls find(name, pointer) for each in turn while
+// find returns true.
+template <class Table>
+Result<Table> openTable(const LibraryToOpen& library) {
+  const Result<SharedLibrary> opened = SharedLibrary::open(library);
+  if (!opened.ok()) return opened.error();
+  Table table{};
+  const char* missing = nullptr;
+  if (!table.findAll([&](const char* symbol, auto*& out) {
+        missing = symbol;
+        return opened.value().find(symbol, out);
+      }))
+    return IconError{"library", 2,
+                     std::string(library.format) + " needs " + std::string(library.name) +
+                         " with " + missing + ", which the installed one lacks"};
+  return table;
+}
 
 }  // namespace platform
