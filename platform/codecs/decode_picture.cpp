@@ -54,6 +54,29 @@ std::optional<RasterImage> decodePicture(std::span<const uint8_t> bytes) {
   return std::nullopt;
 }
 
+std::optional<IconError> missingLibrary(PictureFormat format) {
+  const auto error = [](const auto& library) -> std::optional<IconError> {
+    if (library.ok()) return std::nullopt;
+    return library.error();
+  };
+  switch (format) {
+    case PictureFormat::kJpeg:
+      return error(libjpeg());
+    case PictureFormat::kJpeg2000:
+      return error(libopenjp2());
+    case PictureFormat::kGif:
+      return error(libgif());
+    case PictureFormat::kTiff:
+      return error(libtiff());
+    case PictureFormat::kWebp:
+      // libwebpdemux needs libwebp: without it, the one to install is libwebp.
+      if (std::optional<IconError> webp = error(libwebp())) return webp;
+      return error(libwebpdemux());
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<PixelSize> declaredSize(std::span<const uint8_t> bytes) {
   switch (sniffFormat(bytes)) {
     case PictureFormat::kPng: {
