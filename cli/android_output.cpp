@@ -201,7 +201,7 @@ Outcome writeClearedLayer(const Resources& r, std::string_view reference, std::s
           platform::decodePicture(mapped.value().bytes());
       if (!picture) {
         args.input = path;  // the message names the picture
-        return unloadable();
+        return undecodable(mapped.value().bytes());
       }
       std::optional<platform::RasterImage> clear = withBadgePlaceCleared(*picture);
       if (!clear) return {4, "could not render: the badge\n"};

@@ -15,8 +15,10 @@ Outcome runAppIconSet(const Pipeline& pipeline) {
   Result<catalog::AppIconSet> set = pipeline.loadSet(*args.input);
   if (!set.ok() || set.value().files.empty()) return unloadable();
   // Every file must be redrawn, so each must be a square picture that decodes.
-  for (const catalog::SetFile& file : set.value().files)
-    if (!file.size || file.size->width != file.size->height) return unloadable();
+  for (const catalog::SetFile& file : set.value().files) {
+    if (!file.size) return undecodable(*file.bytes);
+    if (file.size->width != file.size->height) return unloadable();
+  }
   platform::seams::pauseAt("loaded");
   badgeColor = colorFromHex(args.color);
   // Each file is redrawn from its own picture: it is already at the size wanted, and a set may

@@ -47,6 +47,9 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const std::string& sourc
 
 // The outcome of an input that cannot be loaded, with the reason when one is given.
 Outcome unloadable(const std::string& why = "");
+// The same for a picture file that did not decode, with the reason when it is a library the
+// picture's format needs that could not be loaded.
+Outcome undecodable(std::span<const uint8_t> bytes);
 // A writer's outcome; `what` names the output in the message. A warning is told, with status 0.
 Outcome written(const std::optional<IconError>& error, const std::string& what);
 Outcome written(const Result<platform::Written>& result, const std::string& what);

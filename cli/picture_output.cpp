@@ -21,7 +21,8 @@ Outcome runPicture(const Pipeline& pipeline, bool webp) {
   if (file.ok() &&
       platform::sniffFormat(file.value().bytes()) != platform::PictureFormat::kUnknown) {
     own = platform::decodePicture(file.value().bytes());
-    if (!own || file.value().shrank()) return unloadable();
+    if (!own) return undecodable(file.value().bytes());
+    if (file.value().shrank()) return unloadable();
     if (own->width() != own->height())
       return unloadable("a picture is redrawn at its own size, and this one is not square");
     opaque = !platform::hasAlphaChannel(file.value().bytes(), *own);
@@ -49,7 +50,12 @@ Outcome runPicture(const Pipeline& pipeline, bool webp) {
       webp     ? platform::encodeWebp(image.value(), kind)
       : opaque ? platform::encodePngOpaque(image.value(), slot.edge, slot.edge)
                : platform::encodePng(image.value(), slot.edge, slot.edge);
-  if (!bytes) return {5, what + " write failed: could not encode the picture\n"};
+  if (!bytes) {
+    const std::optional<IconError> missing =
+        webp ? platform::missingLibrary(platform::PictureFormat::kWebp) : std::nullopt;
+    return {5, what + " write failed: " +
+                   (missing ? missing->description : "could not encode the picture") + "\n"};
+  }
   return written(platform::replaceFile(*args.output, *bytes), what);
 }
 
@@ -61,6 +67,9 @@ Run pictureRunFor(std::span<const uint8_t> bytes) {
   if (format != platform::PictureFormat::kPng && format != platform::PictureFormat::kWebp)
     return nullptr;
   const std::optional<platform::PixelSize> size = platform::declaredSize(bytes);
+  // A WebP whose size cannot be read for want of libwebp may be an icon: its run says what is
+  // missing rather than the picture being passed over.
+  if (!size && platform::missingLibrary(format)) return runWebp;
   if (!size || size->width != size->height) return nullptr;
   return format == platform::PictureFormat::kPng ? runPng : runWebp;
 }

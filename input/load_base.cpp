@@ -104,7 +104,11 @@ Result<platform::Image> decodeSvg(std::span<const uint8_t> bytes) {
 Result<platform::Image> decodePicture(std::span<const uint8_t> bytes) {
   if (platform::looksLikeSvg(bytes)) return decodeSvg(bytes);
   std::optional<platform::RasterImage> picture = platform::decodePicture(bytes);
-  if (!picture) return kNotABase;
+  if (!picture) {
+    if (std::optional<IconError> missing = platform::missingLibrary(platform::sniffFormat(bytes)))
+      return *missing;
+    return kNotABase;
+  }
   return platform::Image::fromPicture(std::move(*picture));
 }
 

@@ -26,7 +26,10 @@ grep -q "License: OFL-1.1" "$root/fs/usr/share/doc/badgewright/copyright" ||
   fail "the copyright file lacks the licence of the embedded font"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libpng16-16 libicu72 libfreetype6 libharfbuzz0b libjpeg62-turbo; do
+# The picture libraries badgewright opens when a picture of their format is read, which no
+# scanner of the executables sees, as well as those it links.
+for lib in libpng16-16 libicu72 libfreetype6 libharfbuzz0b libjpeg62-turbo libopenjp2-7 libtiff6 \
+           libwebp7 libwebpdemux2 libgif7; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 for pkg in $(tr ',' '\n' <<<"$depends" | sed 's/(.*//; s/ //g'); do

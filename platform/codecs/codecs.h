@@ -8,6 +8,7 @@
 
 #include "platform/codecs/limits.h"
 #include "platform/codecs/raster_image.h"
+#include "platform/os/files.h"
 
 namespace platform {
 
@@ -26,6 +27,11 @@ std::optional<RasterImage> decodeGif(std::span<const uint8_t> bytes);  // the fi
 std::optional<RasterImage> decodeBmp(std::span<const uint8_t> bytes);
 std::optional<RasterImage> decodeTiff(std::span<const uint8_t> bytes);
 std::optional<RasterImage> decodeWebp(std::span<const uint8_t> bytes);
+
+// Why no picture of this format can be decoded or encoded in this run: a library its codec needs
+// could not be loaded (the shared build loads each when it is first needed). Nothing when none is
+// missing, or the format needs none.
+std::optional<IconError> missingLibrary(PictureFormat format);
 
 struct PixelSize {
   int width = 0, height = 0;

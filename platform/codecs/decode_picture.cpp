@@ -1,8 +1,7 @@
 // Format sniffing and the decoder chosen by it.
-#include <webp/decode.h>
-
 #include <cstring>
 
+#include "platform/codecs/codec_libraries.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/png_chunks.h"
 #include "platform/codecs/signatures.h"
@@ -55,6 +54,29 @@ std::optional<RasterImage> decodePicture(std::span<const uint8_t> bytes) {
   return std::nullopt;
 }
 
+std::optional<IconError> missingLibrary(PictureFormat format) {
+  const auto error = [](const auto& library) -> std::optional<IconError> {
+    if (library.ok()) return std::nullopt;
+    return library.error();
+  };
+  switch (format) {
+    case PictureFormat::kJpeg:
+      return error(libjpeg());
+    case PictureFormat::kJpeg2000:
+      return error(libopenjp2());
+    case PictureFormat::kGif:
+      return error(libgif());
+    case PictureFormat::kTiff:
+      return error(libtiff());
+    case PictureFormat::kWebp:
+      // libwebpdemux needs libwebp: without it, the one to install is libwebp.
+      if (std::optional<IconError> webp = error(libwebp())) return webp;
+      return error(libwebpdemux());
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<PixelSize> declaredSize(std::span<const uint8_t> bytes) {
   switch (sniffFormat(bytes)) {
     case PictureFormat::kPng: {
@@ -69,7 +91,8 @@ std::optional<PixelSize> declaredSize(std::span<const uint8_t> bytes) {
     }
     case PictureFormat::kWebp: {
       int w = 0, h = 0;
-      if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h)) return std::nullopt;
+      if (!libwebp().ok() || !libwebp().value().WebPGetInfo(bytes.data(), bytes.size(), &w, &h))
+        return std::nullopt;
       return PixelSize{w, h};
     }
     default:

@@ -1,9 +1,8 @@
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/codecs/byte_cursor.h"
+#include "platform/codecs/codec_libraries.h"
 #include "platform/codecs/codecs.h"
 #include "platform/os/handle.h"
 
@@ -15,9 +14,10 @@ int readGif(GifFileType* gif, GifByteType* out, int n) {
   return static_cast<int>(cursor->read(out, static_cast<uint64_t>(std::max(n, 0))));
 }
 
+// Called only by the owner below, made once the library is loaded.
 void closeGif(GifFileType* gif) {
   int error;
-  DGifCloseFile(gif, &error);
+  libgif().value().DGifCloseFile(gif, &error);
 }
 using Gif = Handle<GifFileType, closeGif>;
 
@@ -40,30 +40,34 @@ const GrayRamp kGrayRamp;
 // The first frame, over a transparent logical screen.
 std::optional<RasterImage> decodeGif(std::span<const uint8_t> bytes) {
   if (bytes.size() < 6 || std::memcmp(bytes.data(), "GIF", 3) != 0) return std::nullopt;
+  const Result<Libgif>& library = libgif();
+  if (!library.ok()) return std::nullopt;
+  const Libgif& lib = library.value();
   ByteCursor reader{bytes};
   int error = 0;
-  Gif gif(DGifOpen(&reader, readGif, &error));
+  Gif gif(lib.DGifOpen(&reader, readGif, &error));
   if (!gif) return std::nullopt;
   int transparent = NO_TRANSPARENT_COLOR;
   for (;;) {
     GifRecordType record;
-    if (DGifGetRecordType(gif.get(), &record) != GIF_OK) return std::nullopt;
+    if (lib.DGifGetRecordType(gif.get(), &record) != GIF_OK) return std::nullopt;
     if (record == TERMINATE_RECORD_TYPE) return std::nullopt;
     if (record == EXTENSION_RECORD_TYPE) {
       int code;
       GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &ext) != GIF_OK) return std::nullopt;
+      if (lib.DGifGetExtension(gif.get(), &code, &ext) != GIF_OK) return std::nullopt;
       if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
         GraphicsControlBlock gcb;
-        if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+        if (lib.DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK)
+          transparent = gcb.TransparentColor;
       }
       while (ext) {
-        if (DGifGetExtensionNext(gif.get(), &ext) != GIF_OK) return std::nullopt;
+        if (lib.DGifGetExtensionNext(gif.get(), &ext) != GIF_OK) return std::nullopt;
       }
       continue;
     }
     if (record != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif.get()) != GIF_OK) return std::nullopt;
+    if (lib.DGifGetImageDesc(gif.get()) != GIF_OK) return std::nullopt;
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map) map = &kGrayRamp.map;
@@ -85,7 +89,7 @@ std::optional<RasterImage> decodeGif(std::span<const uint8_t> bytes) {
       for (int y = 0; y < desc.Height; ++y) order.push_back(y);
     }
     for (int y : order) {
-      if (DGifGetLine(gif.get(), line.data(), desc.Width) != GIF_OK) return std::nullopt;
+      if (lib.DGifGetLine(gif.get(), line.data(), desc.Width) != GIF_OK) return std::nullopt;
       uint8_t* row = pixels.get() + (size_t(desc.Top + y) * w + desc.Left) * 4;
       for (int x = 0; x < desc.Width; ++x, row += 4) {
         const int index = line[x];

@@ -1,9 +1,8 @@
-#include <openjpeg.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/codecs/byte_cursor.h"
+#include "platform/codecs/codec_libraries.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/signatures.h"
 #include "platform/os/handle.h"
@@ -32,9 +31,13 @@ OPJ_BOOL seekStream(OPJ_OFF_T n, void* user) {
 
 void quiet(const char*, void*) {}
 
-using Stream = Handle<opj_stream_t, opj_stream_destroy>;
-using Codec = Handle<opj_codec_t, opj_destroy_codec>;
-using Image = Handle<opj_image_t, opj_image_destroy>;
+// Owners made only once the library is loaded.
+void destroyStream(opj_stream_t* p) { libopenjp2().value().opj_stream_destroy(p); }
+void destroyCodec(opj_codec_t* p) { libopenjp2().value().opj_destroy_codec(p); }
+void destroyImage(opj_image_t* p) { libopenjp2().value().opj_image_destroy(p); }
+using Stream = Handle<opj_stream_t, destroyStream>;
+using Codec = Handle<opj_codec_t, destroyCodec>;
+using Image = Handle<opj_image_t, destroyImage>;
 
 uint8_t to8(int v, const opj_image_comp_t& c) {
   if (c.sgnd) v += 1 << (c.prec - 1);
@@ -53,35 +56,38 @@ std::optional<RasterImage> decodeJpeg2000(std::span<const uint8_t> bytes) {
     format = OPJ_CODEC_J2K;
   else
     return std::nullopt;
+  const Result<Libopenjp2>& library = libopenjp2();
+  if (!library.ok()) return std::nullopt;
+  const Libopenjp2& opj = library.value();
 
   ByteCursor memory{bytes};
-  Stream stream(opj_stream_default_create(OPJ_TRUE));
+  Stream stream(opj.opj_stream_default_create(OPJ_TRUE));
   if (!stream) return std::nullopt;
-  opj_stream_set_user_data(stream.get(), &memory, nullptr);
-  opj_stream_set_user_data_length(stream.get(), bytes.size());
-  opj_stream_set_read_function(stream.get(), readStream);
-  opj_stream_set_skip_function(stream.get(), skipStream);
-  opj_stream_set_seek_function(stream.get(), seekStream);
+  opj.opj_stream_set_user_data(stream.get(), &memory, nullptr);
+  opj.opj_stream_set_user_data_length(stream.get(), bytes.size());
+  opj.opj_stream_set_read_function(stream.get(), readStream);
+  opj.opj_stream_set_skip_function(stream.get(), skipStream);
+  opj.opj_stream_set_seek_function(stream.get(), seekStream);
 
-  Codec codec(opj_create_decompress(format));
+  Codec codec(opj.opj_create_decompress(format));
   if (!codec) return std::nullopt;
-  opj_set_info_handler(codec.get(), quiet, nullptr);
-  opj_set_warning_handler(codec.get(), quiet, nullptr);
-  opj_set_error_handler(codec.get(), quiet, nullptr);
+  opj.opj_set_info_handler(codec.get(), quiet, nullptr);
+  opj.opj_set_warning_handler(codec.get(), quiet, nullptr);
+  opj.opj_set_error_handler(codec.get(), quiet, nullptr);
   opj_dparameters_t params;
-  opj_set_default_decoder_parameters(&params);
-  if (!opj_setup_decoder(codec.get(), &params)) return std::nullopt;
+  opj.opj_set_default_decoder_parameters(&params);
+  if (!opj.opj_setup_decoder(codec.get(), &params)) return std::nullopt;
 
   opj_image_t* raw = nullptr;
-  const bool header = opj_read_header(stream.get(), codec.get(), &raw);
+  const bool header = opj.opj_read_header(stream.get(), codec.get(), &raw);
   const Image image(raw);
   if (!header) return std::nullopt;
   const uint32_t w = image->x1 - image->x0, h = image->y1 - image->y0;
   if (image->x1 <= image->x0 || image->y1 <= image->y0 || w > kLimits.maxJpeg2000Edge ||
       h > kLimits.maxJpeg2000Edge || image->numcomps < 1 || image->numcomps > 4)
     return std::nullopt;
-  if (!opj_decode(codec.get(), stream.get(), image.get()) ||
-      !opj_end_decompress(codec.get(), stream.get()))
+  if (!opj.opj_decode(codec.get(), stream.get(), image.get()) ||
+      !opj.opj_end_decompress(codec.get(), stream.get()))
     return std::nullopt;
   for (uint32_t c = 0; c < image->numcomps; ++c) {
     const opj_image_comp_t& comp = image->comps[c];

@@ -1,13 +1,10 @@
-// jpeglib.h needs size_t and FILE declared first.
-// clang-format off
+#include <jerror.h>
+
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <jpeglib.h>
-#include <jerror.h>
-// clang-format on
 
+#include "platform/codecs/codec_libraries.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/orientation.h"
 #include "platform/os/handle.h"
@@ -45,22 +42,26 @@ void onProgress(j_common_ptr cinfo) {
     fail(cinfo);
 }
 
+// Called only by the owner below, made once the library is loaded.
+void destroy(jpeg_decompress_struct* cinfo) { libjpeg().value().jpeg_destroy_decompress(cinfo); }
+
 struct JpegState {
   PixelBuffer pixels;
   int width = 0, height = 0, orientation = 1;
 };
 
-bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, std::span<const uint8_t> bytes,
-              JpegState* out) {
+bool readJpeg(const Libjpeg& jpeg, jpeg_decompress_struct* cinfo, ErrorManager* err,
+              std::span<const uint8_t> bytes, JpegState* out) {
   if (setjmp(err->jump)) return false;
-  jpeg_create_decompress(cinfo);
+  // jpeg_create_decompress, a macro over this.
+  jpeg.jpeg_CreateDecompress(cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
   err->progress = {};
   err->progress.progress_monitor = onProgress;
   cinfo->progress = &err->progress;
   cinfo->mem->max_memory_to_use = memoryAllowed(bytes.size());
-  jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
-  if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  jpeg.jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg.jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+  if (jpeg.jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
   if (!plausibleSize(cinfo->image_width, cinfo->image_height, bytes.size())) return false;
   for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
     if (m->marker == JPEG_APP0 + 1) {
@@ -69,16 +70,16 @@ bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, std::span<const 
     }
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-  jpeg_start_decompress(cinfo);
+  jpeg.jpeg_start_decompress(cinfo);
   const int w = static_cast<int>(cinfo->output_width), h = static_cast<int>(cinfo->output_height);
   if (cinfo->output_components != 4) return false;
   out->pixels = allocatePixels(w, h);
   if (!out->pixels) return false;
   while (cinfo->output_scanline < cinfo->output_height) {
     JSAMPROW row = out->pixels.get() + size_t(cinfo->output_scanline) * w * 4;
-    jpeg_read_scanlines(cinfo, &row, 1);
+    jpeg.jpeg_read_scanlines(cinfo, &row, 1);
   }
-  jpeg_finish_decompress(cinfo);
+  jpeg.jpeg_finish_decompress(cinfo);
   if (cmyk) {
     // Adobe writes inverted CMYK, which is what libjpeg hands back for both colour spaces.
     uint8_t* p = out->pixels.get();
@@ -97,15 +98,18 @@ bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, std::span<const 
 
 std::optional<RasterImage> decodeJpeg(std::span<const uint8_t> bytes) {
   if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
+  const Result<Libjpeg>& library = libjpeg();
+  if (!library.ok()) return std::nullopt;
+  const Libjpeg& jpeg = library.value();
   // Zeroed, so that destroying it is safe even if creating it failed.
   jpeg_decompress_struct cinfo{};
-  const Handle<jpeg_decompress_struct, jpeg_destroy_decompress> owner(&cinfo);
+  const Handle<jpeg_decompress_struct, destroy> owner(&cinfo);
   ErrorManager err;
-  cinfo.err = jpeg_std_error(&err.base);
+  cinfo.err = jpeg.jpeg_std_error(&err.base);
   err.base.error_exit = fail;
   err.base.emit_message = onMessage;
   JpegState state;
-  if (!readJpeg(&cinfo, &err, bytes, &state)) return std::nullopt;
+  if (!readJpeg(jpeg, &cinfo, &err, bytes, &state)) return std::nullopt;
   return orient(RasterImage(state.width, state.height, std::move(state.pixels)), state.orientation);
 }
 

@@ -1,16 +1,13 @@
-// SVG documents drawn by librsvg, loaded with dlopen on first use. Its C API is stable across
+// SVG documents drawn by librsvg, loaded on first use. Its C API is stable across
 // 2.52 and later; the few functions used are declared here by their documented signatures.
 #include "platform/codecs/svg.h"
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/codecs/limits.h"
-#include "platform/os/test_seams.h"
+#include "platform/os/shared_library.h"
 
 namespace platform {
 namespace {
@@ -50,42 +47,28 @@ struct Rsvg {
   void (*destroy)(void*);
 };
 
-// Where the library is: Debian's soname, then Homebrew's.
-const std::vector<std::string> kLibraries = {"librsvg-2.so.2", "librsvg-2.2.dylib",
-                                             "/opt/homebrew/lib/librsvg-2.2.dylib",
-                                             "/usr/local/lib/librsvg-2.2.dylib"};
-
-template <class F>
-bool find(void* library, const char* name, F*& out) {
-  out = reinterpret_cast<F*>(dlsym(library, name));
-  return out != nullptr;
-}
-
 // The loaded library, or why it could not be had. Loaded once; never unloaded, as GLib's types
 // stay registered for the life of the process.
 const Result<Rsvg>& rsvg() {
   static const Result<Rsvg> loaded = []() -> Result<Rsvg> {
-    void* library = nullptr;
-    for (const std::string& name : seams::libraries("SVG", kLibraries))
-      if ((library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL))) break;
-    if (!library)
-      return IconError{"svg", 1,
-                       "SVG needs librsvg (librsvg-2.so.2, Debian's librsvg2-2), which is not "
-                       "installed"};
+    const Result<SharedLibrary> opened = SharedLibrary::open(
+        {"SVG", "librsvg", "librsvg-2.so.2", "librsvg2-2", "librsvg-2.2.dylib", "SVG"});
+    if (!opened.ok()) return opened.error();
+    const SharedLibrary& library = opened.value();
     Rsvg r{};
-    if (!find(library, "rsvg_handle_new_from_data", r.newFromData) ||
-        !find(library, "rsvg_handle_get_intrinsic_dimensions", r.intrinsicDimensions) ||
-        !find(library, "rsvg_handle_get_intrinsic_size_in_pixels", r.intrinsicSizeInPixels) ||
-        !find(library, "rsvg_handle_set_dpi", r.setDpi) ||
-        !find(library, "rsvg_handle_render_document", r.renderDocument) ||
-        !find(library, "g_object_unref", r.objectUnref) ||
-        !find(library, "g_error_free", r.errorFree) ||
-        !find(library, "cairo_image_surface_create_for_data", r.surfaceForData) ||
-        !find(library, "cairo_surface_status", r.surfaceStatus) ||
-        !find(library, "cairo_surface_flush", r.surfaceFlush) ||
-        !find(library, "cairo_surface_destroy", r.surfaceDestroy) ||
-        !find(library, "cairo_create", r.create) || !find(library, "cairo_status", r.status) ||
-        !find(library, "cairo_scale", r.scale) || !find(library, "cairo_destroy", r.destroy))
+    if (!library.find("rsvg_handle_new_from_data", r.newFromData) ||
+        !library.find("rsvg_handle_get_intrinsic_dimensions", r.intrinsicDimensions) ||
+        !library.find("rsvg_handle_get_intrinsic_size_in_pixels", r.intrinsicSizeInPixels) ||
+        !library.find("rsvg_handle_set_dpi", r.setDpi) ||
+        !library.find("rsvg_handle_render_document", r.renderDocument) ||
+        !library.find("g_object_unref", r.objectUnref) ||
+        !library.find("g_error_free", r.errorFree) ||
+        !library.find("cairo_image_surface_create_for_data", r.surfaceForData) ||
+        !library.find("cairo_surface_status", r.surfaceStatus) ||
+        !library.find("cairo_surface_flush", r.surfaceFlush) ||
+        !library.find("cairo_surface_destroy", r.surfaceDestroy) ||
+        !library.find("cairo_create", r.create) || !library.find("cairo_status", r.status) ||
+        !library.find("cairo_scale", r.scale) || !library.find("cairo_destroy", r.destroy))
       return IconError{"svg", 2, "the installed librsvg is older than 2.52"};
     return r;
   }();

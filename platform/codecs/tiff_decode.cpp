@@ -1,11 +1,10 @@
 // TIFF through libtiff, reading from memory.
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/codecs/byte_cursor.h"
+#include "platform/codecs/codec_libraries.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/orientation.h"
 #include "platform/os/handle.h"
@@ -30,11 +29,15 @@ toff_t tiffSize(thandle_t h) { return static_cast<ByteCursor*>(h)->bytes.size();
 int tiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
-using Tiff = Handle<TIFF, TIFFClose>;
+// The library, once decodeTiff has found it loaded.
+const Libtiff& lib() { return libtiff().value(); }
+
+void closeTiff(TIFF* tiff) { lib().TIFFClose(tiff); }
+using Tiff = Handle<TIFF, closeTiff>;
 
 uint32_t field16(TIFF* tiff, ttag_t tag, uint16_t fallback) {
   uint16_t v = fallback;
-  TIFFGetFieldDefaulted(tiff, tag, &v);
+  lib().TIFFGetFieldDefaulted(tiff, tag, &v);
   return v;
 }
 
@@ -48,20 +51,20 @@ std::optional<Samples> readSamples(TIFF* tiff, uint32_t w, uint32_t h, size_t pi
   const size_t rowBytes = size_t(w) * pixelBytes;
   Samples out = allocateArray<uint8_t>(rowBytes * h, true, false);
   if (!out) return std::nullopt;
-  if (TIFFIsTiled(tiff)) {
+  if (lib().TIFFIsTiled(tiff)) {
     uint32_t tw = 0, th = 0;
-    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw);
-    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th);
+    lib().TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw);
+    lib().TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th);
     // Tiles come in multiples of 16; one larger than the picture rounded up holds nothing more.
     if (tw == 0 || th == 0 || tw > w + 15 || th > h + 15) return std::nullopt;
-    const tmsize_t tileBytes = TIFFTileSize(tiff);
+    const tmsize_t tileBytes = lib().TIFFTileSize(tiff);
     if (tileBytes < tmsize_t(size_t(tw) * th * pixelBytes)) return std::nullopt;
     Samples tile = allocateArray<uint8_t>(static_cast<size_t>(tileBytes), false, false);
     if (!tile) return std::nullopt;
     for (uint32_t ty = 0; ty < h; ty += th)
       for (uint32_t tx = 0; tx < w; tx += tw) {
-        if (TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, tx, ty, 0, 0), tile.get(), tileBytes) <
-            0)
+        if (lib().TIFFReadEncodedTile(tiff, lib().TIFFComputeTile(tiff, tx, ty, 0, 0), tile.get(),
+                                      tileBytes) < 0)
           return std::nullopt;
         const size_t cols = std::min(tw, w - tx) * pixelBytes;
         for (uint32_t y = 0; y < th && ty + y < h; ++y)
@@ -71,12 +74,13 @@ std::optional<Samples> readSamples(TIFF* tiff, uint32_t w, uint32_t h, size_t pi
     return out;
   }
   uint32_t rowsPerStrip = h;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  lib().TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
   rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, h);
   for (uint32_t y = 0; y < h; y += rowsPerStrip) {
     const uint32_t rows = std::min(rowsPerStrip, h - y);
     const auto want = static_cast<tmsize_t>(rows * rowBytes);
-    if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y, 0), &out[y * rowBytes], want) != want)
+    if (lib().TIFFReadEncodedStrip(tiff, lib().TIFFComputeStrip(tiff, y, 0), &out[y * rowBytes],
+                                   want) != want)
       return std::nullopt;
   }
   return out;
@@ -147,8 +151,8 @@ Conversion conversionOf(TIFF* tiff) {
   uint16_t* types = nullptr;
   if (spp < uint32_t(c.colours) || spp > uint32_t(c.colours) + 1) return {Conversion::kRefused};
   c.samples = static_cast<int>(spp);
-  if (spp > uint32_t(c.colours) && TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extras, &types) &&
-      extras >= 1)
+  if (spp > uint32_t(c.colours) &&
+      lib().TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extras, &types) && extras >= 1)
     c.alpha =
         types[0] == EXTRASAMPLE_UNASSALPHA ? Conversion::kStraight : Conversion::kPremultiplied;
   return c;
@@ -194,8 +198,8 @@ std::optional<RasterImage> readConverted(TIFF* tiff, uint32_t w, uint32_t h, con
 std::optional<RasterImage> readRgba(TIFF* tiff, uint32_t w, uint32_t h, uint32_t orientation) {
   auto pixels = allocatePixels(static_cast<int>(w), static_cast<int>(h));
   if (!pixels) return std::nullopt;
-  if (!TIFFReadRGBAImageOriented(tiff, w, h, reinterpret_cast<uint32_t*>(pixels.get()),
-                                 static_cast<int>(orientation), 1))
+  if (!lib().TIFFReadRGBAImageOriented(tiff, w, h, reinterpret_cast<uint32_t*>(pixels.get()),
+                                       static_cast<int>(orientation), 1))
     return std::nullopt;
   uint8_t* p = pixels.get();
   for (size_t i = 0; i < size_t(w) * h; ++i, p += 4) {
@@ -209,15 +213,16 @@ std::optional<RasterImage> readRgba(TIFF* tiff, uint32_t w, uint32_t h, uint32_t
 }  // namespace
 
 std::optional<RasterImage> decodeTiff(std::span<const uint8_t> bytes) {
-  TIFFSetErrorHandler(nullptr);
-  TIFFSetWarningHandler(nullptr);
+  if (!libtiff().ok()) return std::nullopt;
+  lib().TIFFSetErrorHandler(nullptr);
+  lib().TIFFSetWarningHandler(nullptr);
   ByteCursor memory{bytes};
-  Tiff tiff(TIFFClientOpen("input", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose,
-                           tiffSize, tiffMap, tiffUnmap));
+  Tiff tiff(lib().TIFFClientOpen("input", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose,
+                                 tiffSize, tiffMap, tiffUnmap));
   if (!tiff) return std::nullopt;
   uint32_t w = 0, h = 0;
-  TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &h);
+  lib().TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &w);
+  lib().TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &h);
   if (!plausibleSize(w, h, bytes.size())) return std::nullopt;
   uint32_t orientation = field16(tiff.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   if (orientation < 1 || orientation > 8) orientation = ORIENTATION_TOPLEFT;
