@@ -3,25 +3,19 @@
 #include <new>
 
 #include "icns/size_table.h"
-#include "platform/codecs/codecs.h"
+#include "iconset/encode_entries.h"
 
 namespace {
 
 // The ten PNGs, each picture encoded once however many entries share it.
 std::optional<IconError> build(const std::vector<RenderedEntry>& entries,
                                const std::string& built) {
-  const RenderedEntry* previous = nullptr;
-  std::optional<std::vector<uint8_t>> png;
-  for (const RenderedEntry& entry : entries) {
-    if (!previous || !previous->image.sharesPixelsWith(entry.image) ||
-        previous->size != entry.size) {
-      png = platform::encodePng(entry.image, entry.size, entry.size);
-      if (!png) return IconError{"icns", 1, "PNG encode failed"};
-    }
-    previous = &entry;
+  const std::optional<std::vector<std::vector<uint8_t>>> pngs = encodeEntries(entries);
+  if (!pngs) return IconError{"icns", 1, "PNG encode failed"};
+  for (size_t i = 0; i < entries.size(); ++i) {
     const std::string file =
-        platform::joinPath(built, icns::iconsetFileName(entry.size, entry.scale));
-    if (auto error = platform::writeFileDurably(file, *png)) return error;
+        platform::joinPath(built, icns::iconsetFileName(entries[i].size, entries[i].scale));
+    if (auto error = platform::writeFileDurably(file, (*pngs)[i])) return error;
   }
   return std::nullopt;
 }

@@ -4,7 +4,7 @@
 
 #include "icns/size_table.h"
 #include "iconset/convert.h"
-#include "platform/codecs/codecs.h"
+#include "iconset/encode_entries.h"
 #include "platform/os/test_seams.h"
 
 namespace {
@@ -24,19 +24,13 @@ std::optional<IconError> stageAndConvert(const std::vector<RenderedEntry>& cgIma
   const std::string iconsetDirectory = platform::joinPath(scratchDirectory.value(), "icon.iconset");
   if (auto error = platform::makeDirectory(iconsetDirectory)) return error;
 
-  const RenderedEntry* previous = nullptr;
-  std::optional<std::vector<uint8_t>> png;
-  for (const RenderedEntry& entry : cgImages) {
+  const std::optional<std::vector<std::vector<uint8_t>>> pngs = encodeEntries(cgImages);
+  if (!pngs) return IconError{"icns", 1, "PNG encode failed"};
+  for (size_t i = 0; i < cgImages.size(); ++i) {
+    const RenderedEntry& entry = cgImages[i];
     const std::string file =
         platform::joinPath(iconsetDirectory, icns::iconsetFileName(entry.size, entry.scale));
-    if (!previous || !previous->image.sharesPixelsWith(entry.image) ||
-        previous->size != entry.size) {
-      // One pixel per point: the nominal size is the pixel size, for 2x entries too.
-      png = platform::encodePng(entry.image, entry.size, entry.size);
-      if (!png) return IconError{"icns", 1, "PNG encode failed"};
-    }
-    previous = &entry;
-    if (auto error = platform::writeFile(file, *png)) return error;
+    if (auto error = platform::writeFile(file, (*pngs)[i])) return error;
   }
   return convertIconset(converter, iconsetDirectory, target.value());
 }

@@ -58,6 +58,16 @@ std::optional<std::vector<uint8_t>> encodePng(const RasterImage& image, double n
 std::optional<std::vector<uint8_t>> encodePngOpaque(const RasterImage& image, double nominalWidth,
                                                     double nominalHeight);
 
+// A picture to encode: as encodePng does, or as encodePngOpaque where `opaque`.
+struct PngPicture {
+  const RasterImage* image;
+  double nominalWidth, nominalHeight;
+  bool opaque = false;
+};
+// Encodes the pictures together, spread over the machine's cores; each result is what
+// encodePng or encodePngOpaque gives for that picture alone.
+std::vector<std::optional<std::vector<uint8_t>>> encodePngs(std::span<const PngPicture> pictures);
+
 // How a WebP file codes its picture: lossless or lossy, with an alpha channel or without.
 struct WebpKind {
   bool lossless = true;

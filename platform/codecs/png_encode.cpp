@@ -92,16 +92,64 @@ void filterRows(const RasterImage& image, int first, int last, uint8_t* out) {
   }
 }
 
-// Rows are filtered and compressed in bands of about this many bytes, each band by a thread of
-// its own where the machine has cores for it. The bands follow from the picture's size alone,
-// never from the machine, so a picture gives the same bytes everywhere.
+// Rows are filtered and compressed in bands of about this many bytes, the bands of all the
+// pictures encoded together spread over the machine's cores. The bands follow from a picture's
+// size alone, never from the machine or the other pictures, so a picture gives the same bytes
+// everywhere.
 constexpr size_t kBandBytes = 512 * 1024;
 
 struct Band {
   int first = 0, last = 0;
-  std::unique_ptr<uint8_t[]> deflated;
-  size_t size = 0;
+  std::vector<uint8_t> deflated;  // empty until compressed, and when that failed
+  uint32_t adler = 1;             // of the band's filtered bytes
 };
+
+struct Job {
+  const PngPicture* picture;
+  size_t bpp, rowBytes;
+  std::vector<Band> bands;
+};
+
+// The Adler-32 of two byte strings one after the other, from theirs and the second's length.
+uint32_t combineAdler32(uint32_t first, uint32_t second, size_t secondLength) {
+  constexpr uint32_t kBase = 65521;
+  const uint32_t rem = static_cast<uint32_t>(secondLength % kBase);
+  uint32_t sum1 = first & 0xFFFF;
+  uint32_t sum2 = static_cast<uint32_t>((uint64_t{rem} * sum1) % kBase);
+  sum1 += (second & 0xFFFF) + kBase - 1;
+  sum2 += (first >> 16) + (second >> 16) + kBase - rem;
+  if (sum1 >= kBase) sum1 -= kBase;
+  if (sum1 >= kBase) sum1 -= kBase;
+  if (sum2 >= 2 * kBase) sum2 -= 2 * kBase;
+  if (sum2 >= kBase) sum2 -= kBase;
+  return sum2 << 16 | sum1;
+}
+
+// Filters and compresses one band into band.deflated; leaves it empty on failure. The filtered
+// rows live only while the band is compressed, so memory grows with the cores, not the pictures.
+void compressBand(const Job& job, Band& band) {
+  const size_t size = static_cast<size_t>(band.last - band.first) * (job.rowBytes + 1);
+  try {
+    auto filtered = std::make_unique_for_overwrite<uint8_t[]>(size);
+    if (job.bpp == 4)
+      filterRows<4>(*job.picture->image, band.first, band.last, filtered.get());
+    else
+      filterRows<3>(*job.picture->image, band.first, band.last, filtered.get());
+    band.adler = libdeflate_adler32(1, filtered.get(), size);
+    // One compressor and output buffer per thread, made once: the compressor's tables are large.
+    thread_local Compressor compressor;
+    thread_local std::vector<uint8_t> deflated;
+    if (!compressor) compressor.reset(libdeflate_alloc_compressor(kPngDeflateLevel));
+    if (!compressor) return;
+    const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), size);
+    if (deflated.size() < bound) deflated.resize(bound);
+    const size_t written =
+        libdeflate_deflate_compress(compressor.get(), filtered.get(), size, deflated.data(), bound);
+    band.deflated.assign(deflated.begin(), deflated.begin() + static_cast<long>(written));
+  } catch (const std::bad_alloc&) {
+    band.deflated.clear();
+  }
+}
 
 // The zlib header libdeflate writes for the level: deflate with a 32 KiB window, the level's
 // class and the check bits.
@@ -109,86 +157,95 @@ uint8_t zlibLevelByte(int level) {
   return level < 2 ? 0x01 : level < 6 ? 0x5E : level == 6 ? 0x9C : 0xDA;
 }
 
-// kBpp 4 writes RGBA, 3 the colour samples alone.
-template <size_t kBpp>
-std::optional<std::vector<uint8_t>> encode(const RasterImage& image, double nominalWidth,
-                                           double nominalHeight) {
-  const int w = image.width(), h = image.height();
-  if (w < 1 || h < 1 || w > kLimits.maxPictureEdge || h > kLimits.maxPictureEdge)
-    return std::nullopt;
-  if (!(nominalWidth > 0) || !(nominalHeight > 0)) return std::nullopt;
-  const size_t rowBytes = static_cast<size_t>(w) * kBpp;
-  const size_t filteredSize = (rowBytes + 1) * h;
-  auto filtered = allocateArray<uint8_t>(filteredSize, false, true);
-  if (!filtered) return std::nullopt;
-
-  const size_t bandCount = std::clamp<size_t>(filteredSize / kBandBytes, 1, static_cast<size_t>(h));
-  std::vector<Band> bands(bandCount);
-  for (size_t i = 0; i < bandCount; ++i) {
-    bands[i].first = static_cast<int>(h * i / bandCount);
-    bands[i].last = static_cast<int>(h * (i + 1) / bandCount);
-  }
-  forEachInParallel(bandCount, hardwareThreads(), [&](size_t i) {
-    Band& band = bands[i];
-    uint8_t* start = filtered.get() + band.first * (rowBytes + 1);
-    const size_t size = static_cast<size_t>(band.last - band.first) * (rowBytes + 1);
-    try {
-      filterRows<kBpp>(image, band.first, band.last, start);
-      // One compressor per thread, made once: its tables are large and a run encodes several.
-      thread_local Compressor compressor;
-      if (!compressor) compressor.reset(libdeflate_alloc_compressor(kPngDeflateLevel));
-      if (!compressor) return;
-      const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), size);
-      // Only the start of this buffer is written; untouched pages cost nothing.
-      band.deflated = std::make_unique_for_overwrite<uint8_t[]>(bound);
-      band.size =
-          libdeflate_deflate_compress(compressor.get(), start, size, band.deflated.get(), bound);
-    } catch (const std::bad_alloc&) {
-      band.size = 0;
-    }
-  });
-
+// The PNG file of a job whose bands are compressed.
+std::optional<std::vector<uint8_t>> assemble(const Job& job) {
   std::vector<uint8_t> zlib = {0x78, zlibLevelByte(kPngDeflateLevel)};
-  for (size_t i = 0; i < bandCount; ++i) {
-    if (bands[i].size == 0) return std::nullopt;
-    if (!appendDeflateStream(zlib, {bands[i].deflated.get(), bands[i].size}, i + 1 == bandCount))
+  uint32_t adler = 1;
+  for (size_t i = 0; i < job.bands.size(); ++i) {
+    const Band& band = job.bands[i];
+    if (band.deflated.empty() ||
+        !appendDeflateStream(zlib, band.deflated, i + 1 == job.bands.size()))
       return std::nullopt;
-    bands[i].deflated.reset();
+    adler = combineAdler32(adler, band.adler,
+                           static_cast<size_t>(band.last - band.first) * (job.rowBytes + 1));
   }
-  appendBe32(zlib, libdeflate_adler32(1, filtered.get(), filteredSize));
-  const size_t zlibSize = zlib.size();
+  appendBe32(zlib, adler);
 
+  const RasterImage& image = *job.picture->image;
+  const int w = image.width(), h = image.height();
   std::vector<uint8_t> out;
-  out.reserve(zlibSize + 128);
+  out.reserve(zlib.size() + 128);
   out.insert(out.end(), std::begin(kPngSignature), std::end(kPngSignature));
   std::vector<uint8_t> header;
   appendBe32(header, static_cast<uint32_t>(w));
   appendBe32(header, static_cast<uint32_t>(h));
   // 8-bit RGBA or RGB, deflate, adaptive, no interlace
-  header.insert(header.end(), {8, kBpp == 4 ? uint8_t(6) : uint8_t(2), 0, 0, 0});
+  header.insert(header.end(), {8, job.bpp == 4 ? uint8_t(6) : uint8_t(2), 0, 0, 0});
   putChunk(out, "IHDR", header.data(), header.size());
   // Pixels per metre at 72 points per inch: one pixel per point gives 2835.
   std::vector<uint8_t> phys;
-  appendBe32(phys, static_cast<uint32_t>(std::lround(w / nominalWidth * 72 / 0.0254)));
-  appendBe32(phys, static_cast<uint32_t>(std::lround(h / nominalHeight * 72 / 0.0254)));
+  appendBe32(phys, static_cast<uint32_t>(std::lround(w / job.picture->nominalWidth * 72 / 0.0254)));
+  appendBe32(phys,
+             static_cast<uint32_t>(std::lround(h / job.picture->nominalHeight * 72 / 0.0254)));
   phys.push_back(1);
   putChunk(out, "pHYs", phys.data(), phys.size());
-  for (size_t at = 0; at < zlibSize; at += kMaxChunkData)
-    putChunk(out, "IDAT", zlib.data() + at, std::min(kMaxChunkData, zlibSize - at));
+  for (size_t at = 0; at < zlib.size(); at += kMaxChunkData)
+    putChunk(out, "IDAT", zlib.data() + at, std::min(kMaxChunkData, zlib.size() - at));
   putChunk(out, "IEND", nullptr, 0);
   return out;
 }
 
 }  // namespace
 
+std::vector<std::optional<std::vector<uint8_t>>> encodePngs(std::span<const PngPicture> pictures) {
+  std::vector<std::optional<std::vector<uint8_t>>> out(pictures.size());
+  std::vector<Job> jobs;
+  std::vector<std::pair<size_t, size_t>> work;  // job, band
+  for (const PngPicture& picture : pictures) {
+    const int w = picture.image->width(), h = picture.image->height();
+    Job job{&picture, picture.opaque ? size_t{3} : size_t{4}, 0, {}};
+    if (w < 1 || h < 1 || w > kLimits.maxPictureEdge || h > kLimits.maxPictureEdge ||
+        !(picture.nominalWidth > 0) || !(picture.nominalHeight > 0)) {
+      jobs.push_back(std::move(job));
+      continue;
+    }
+    job.rowBytes = static_cast<size_t>(w) * job.bpp;
+    const size_t filteredSize = (job.rowBytes + 1) * static_cast<size_t>(h);
+    const size_t count = std::clamp<size_t>(filteredSize / kBandBytes, 1, static_cast<size_t>(h));
+    job.bands.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      job.bands[i].first = static_cast<int>(h * i / count);
+      job.bands[i].last = static_cast<int>(h * (i + 1) / count);
+      work.emplace_back(jobs.size(), i);
+    }
+    jobs.push_back(std::move(job));
+  }
+  // The largest bands first, so that no core is left with a large one at the end.
+  const auto bandBytes = [&jobs](std::pair<size_t, size_t> at) {
+    const Job& job = jobs[at.first];
+    const Band& band = job.bands[at.second];
+    return static_cast<size_t>(band.last - band.first) * (job.rowBytes + 1);
+  };
+  std::stable_sort(work.begin(), work.end(),
+                   [&](auto a, auto b) { return bandBytes(a) > bandBytes(b); });
+  forEachInParallel(work.size(), hardwareThreads(), [&](size_t i) {
+    compressBand(jobs[work[i].first], jobs[work[i].first].bands[work[i].second]);
+  });
+  for (size_t i = 0; i < jobs.size(); ++i)
+    if (!jobs[i].bands.empty()) out[i] = assemble(jobs[i]);
+  return out;
+}
+
 std::optional<std::vector<uint8_t>> encodePng(const RasterImage& image, double nominalWidth,
                                               double nominalHeight) {
-  return encode<4>(image, nominalWidth, nominalHeight);
+  const PngPicture picture{&image, nominalWidth, nominalHeight, false};
+  return std::move(encodePngs({&picture, 1})[0]);
 }
 
 std::optional<std::vector<uint8_t>> encodePngOpaque(const RasterImage& image, double nominalWidth,
                                                     double nominalHeight) {
-  return encode<3>(image, nominalWidth, nominalHeight);
+  const PngPicture picture{&image, nominalWidth, nominalHeight, true};
+  return std::move(encodePngs({&picture, 1})[0]);
 }
 
 }  // namespace platform
