@@ -12,6 +12,7 @@
 
 #include "cli/driver.h"
 #include "icns/size_table.h"
+#include "iconset/encode_entries.h"
 #include "iconset/write_icns.h"
 #include "iconutil/iconutil.h"
 #include "input/load_base.h"
@@ -112,13 +113,13 @@ int main(int argc, char** argv) {
         measure(repeats, decodeAll, [&] { renderAll("3"); }));
 
   size_t ourBytes = 0, zlibBytes = 0;
+  // As a run encodes them: together, each shared picture once, on every core.
   print("encode (ten PNGs)", measure(
                                  repeats, [] {},
                                  [&] {
                                    ourBytes = 0;
-                                   for (const auto& p : pictures)
-                                     ourBytes +=
-                                         platform::encodePng(p.image, p.size, p.size)->size();
+                                   const auto pngs = encodeEntries(pictures);
+                                   for (const auto& png : *pngs) ourBytes += png.size();
                                  }));
   for (const auto& p : pictures) zlibBytes += libpngZlib6Bytes(p.image);
 
