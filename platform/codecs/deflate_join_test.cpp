@@ -11,8 +11,8 @@ namespace {
 std::vector<uint8_t> deflate(const std::vector<uint8_t>& data, int level) {
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
   std::vector<uint8_t> out(libdeflate_deflate_compress_bound(compressor, data.size()));
-  out.resize(libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(),
-                                         out.size()));
+  out.resize(
+      libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size()));
   libdeflate_free_compressor(compressor);
   return out;
 }
@@ -45,8 +45,8 @@ std::vector<std::vector<uint8_t>> pieces() {
     mixed.insert(mixed.end(), noise.begin(), noise.begin() + 30000);
     mixed.insert(mixed.end(), 40000, static_cast<uint8_t>(i));
   }
-  std::vector<std::vector<uint8_t>> all = {{}, {'a'}, {'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b'},
-                                           noise, text, mixed};
+  std::vector<std::vector<uint8_t>> all = {{},    {'a'}, {'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b'},
+                                           noise, text,  mixed};
   for (size_t size : {21, 89, 144, 610, 987, 1597, 2584, 4181, 6765}) {
     std::vector<uint8_t> piece(size);
     for (auto& b : piece) b = static_cast<uint8_t>(random() % 7);
