@@ -2,6 +2,7 @@
 
 #include "cli/draw.h"
 #include "cli/outputs.h"
+#include "iconset/encode_entries.h"
 #include "platform/os/test_seams.h"
 
 namespace {
@@ -19,12 +20,15 @@ Outcome runIconSet(const Pipeline& pipeline, bool folder) {
     const auto same = std::find_if(rendered.begin(), rendered.end(),
                                    [&](const RenderedEntry& r) { return r.size == entry.size; });
     if (same != rendered.end()) {
-      rendered.push_back({entry.size, entry.scale, same->image});
+      rendered.push_back({entry.size, entry.scale, same->image, same->png});
       continue;
     }
-    // An entry the renderer cannot draw is left out; the writer takes those drawn.
+    // An entry the renderer cannot draw is left out; the writer takes those drawn. Each picture
+    // drawn is encoded on the other cores while the next is drawn.
     Result<platform::RasterImage> image = drawSlot(pipeline, {entry.size, {}, ""}, &*base);
-    if (image.ok()) rendered.push_back({entry.size, entry.scale, std::move(image.value())});
+    if (!image.ok()) continue;
+    rendered.push_back({entry.size, entry.scale, std::move(image.value())});
+    rendered.back().png = encodeAhead(rendered.back());
   }
   // The decoded pictures and their halvings are done with: given back before the writer
   // takes its own, so that they do not add to the peak.

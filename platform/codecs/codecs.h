@@ -2,6 +2,7 @@
 // Picture codecs. Each decoder works on the bytes of a whole file, checks every declared size
 // against kLimits before allocating, and returns straight-alpha RGBA, or nothing.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -67,6 +68,23 @@ struct PngPicture {
 // Encodes the pictures together, spread over the machine's cores; each result is what
 // encodePng or encodePngOpaque gives for that picture alone.
 std::vector<std::optional<std::vector<uint8_t>>> encodePngs(std::span<const PngPicture> pictures);
+
+// A PNG file being encoded on the process's task queue while its starter goes on.
+class PendingPng {
+ public:
+  // Waits for the encoding, running queued work meanwhile, and gives what encodePng or
+  // encodePngOpaque gives for the picture. From one thread at a time.
+  std::optional<std::vector<uint8_t>> take();
+
+  struct Job;
+  explicit PendingPng(std::shared_ptr<Job> job) : job_(std::move(job)) {}
+
+ private:
+  std::shared_ptr<Job> job_;
+};
+// Starts encoding the picture; the pixels are shared, not copied, and must not change until it
+// is taken. Nothing when memory runs out before it is under way.
+std::shared_ptr<PendingPng> encodePngAhead(const PngPicture& picture);
 
 // How a WebP file codes its picture: lossless or lossy, with an alpha channel or without.
 struct WebpKind {

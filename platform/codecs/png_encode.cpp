@@ -2,6 +2,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -104,11 +105,21 @@ struct Band {
   uint32_t adler = 1;             // of the band's filtered bytes
 };
 
-struct Job {
-  const PngPicture* picture;
-  size_t bpp, rowBytes;
-  std::vector<Band> bands;
+}  // namespace
+
+struct PendingPng::Job {
+  Job(const RasterImage& picture, double width, double height, size_t bytesPerPixel)
+      : image(picture), nominalWidth(width), nominalHeight(height), bpp(bytesPerPixel) {}
+  RasterImage image;  // shares the picture's pixels
+  double nominalWidth, nominalHeight;
+  size_t bpp, rowBytes = 0;
+  std::vector<Band> bands;  // none when the picture cannot be encoded
+  std::atomic<size_t> bandsLeft{0};
 };
+
+namespace {
+
+using Job = PendingPng::Job;
 
 // The Adler-32 of two byte strings one after the other, from theirs and the second's length.
 uint32_t combineAdler32(uint32_t first, uint32_t second, size_t secondLength) {
@@ -132,9 +143,9 @@ void compressBand(const Job& job, Band& band) {
   try {
     auto filtered = std::make_unique_for_overwrite<uint8_t[]>(size);
     if (job.bpp == 4)
-      filterRows<4>(*job.picture->image, band.first, band.last, filtered.get());
+      filterRows<4>(job.image, band.first, band.last, filtered.get());
     else
-      filterRows<3>(*job.picture->image, band.first, band.last, filtered.get());
+      filterRows<3>(job.image, band.first, band.last, filtered.get());
     band.adler = libdeflate_adler32(1, filtered.get(), size);
     // One compressor and output buffer per thread, made once: the compressor's tables are large.
     thread_local Compressor compressor;
@@ -171,8 +182,7 @@ std::optional<std::vector<uint8_t>> assemble(const Job& job) {
   }
   appendBe32(zlib, adler);
 
-  const RasterImage& image = *job.picture->image;
-  const int w = image.width(), h = image.height();
+  const int w = job.image.width(), h = job.image.height();
   std::vector<uint8_t> out;
   out.reserve(zlib.size() + 128);
   out.insert(out.end(), std::begin(kPngSignature), std::end(kPngSignature));
@@ -184,9 +194,8 @@ std::optional<std::vector<uint8_t>> assemble(const Job& job) {
   putChunk(out, "IHDR", header.data(), header.size());
   // Pixels per metre at 72 points per inch: one pixel per point gives 2835.
   std::vector<uint8_t> phys;
-  appendBe32(phys, static_cast<uint32_t>(std::lround(w / job.picture->nominalWidth * 72 / 0.0254)));
-  appendBe32(phys,
-             static_cast<uint32_t>(std::lround(h / job.picture->nominalHeight * 72 / 0.0254)));
+  appendBe32(phys, static_cast<uint32_t>(std::lround(w / job.nominalWidth * 72 / 0.0254)));
+  appendBe32(phys, static_cast<uint32_t>(std::lround(h / job.nominalHeight * 72 / 0.0254)));
   phys.push_back(1);
   putChunk(out, "pHYs", phys.data(), phys.size());
   for (size_t at = 0; at < zlib.size(); at += kMaxChunkData)
@@ -197,42 +206,68 @@ std::optional<std::vector<uint8_t>> assemble(const Job& job) {
 
 }  // namespace
 
-std::vector<std::optional<std::vector<uint8_t>>> encodePngs(std::span<const PngPicture> pictures) {
-  std::vector<std::optional<std::vector<uint8_t>>> out(pictures.size());
-  std::vector<Job> jobs;
-  std::vector<std::pair<size_t, size_t>> work;  // job, band
-  for (const PngPicture& picture : pictures) {
-    const int w = picture.image->width(), h = picture.image->height();
-    Job job{&picture, picture.opaque ? size_t{3} : size_t{4}, 0, {}};
+std::shared_ptr<PendingPng> encodePngAhead(const PngPicture& picture) {
+  try {
+    const RasterImage& image = *picture.image;
+    const int w = image.width(), h = image.height();
+    auto job = std::make_shared<Job>(image, picture.nominalWidth, picture.nominalHeight,
+                                     picture.opaque ? size_t{3} : size_t{4});
+    auto pending = std::make_shared<PendingPng>(job);
     if (w < 1 || h < 1 || w > kLimits.maxPictureEdge || h > kLimits.maxPictureEdge ||
-        !(picture.nominalWidth > 0) || !(picture.nominalHeight > 0)) {
-      jobs.push_back(std::move(job));
-      continue;
-    }
-    job.rowBytes = static_cast<size_t>(w) * job.bpp;
-    const size_t filteredSize = (job.rowBytes + 1) * static_cast<size_t>(h);
+        !(picture.nominalWidth > 0) || !(picture.nominalHeight > 0))
+      return pending;
+    job->rowBytes = static_cast<size_t>(w) * job->bpp;
+    const size_t filteredSize = (job->rowBytes + 1) * static_cast<size_t>(h);
     const size_t count = std::clamp<size_t>(filteredSize / kBandBytes, 1, static_cast<size_t>(h));
-    job.bands.resize(count);
+    job->bands.resize(count);
     for (size_t i = 0; i < count; ++i) {
-      job.bands[i].first = static_cast<int>(h * i / count);
-      job.bands[i].last = static_cast<int>(h * (i + 1) / count);
-      work.emplace_back(jobs.size(), i);
+      job->bands[i].first = static_cast<int>(h * i / count);
+      job->bands[i].last = static_cast<int>(h * (i + 1) / count);
     }
-    jobs.push_back(std::move(job));
+    // A band that cannot be queued is compressed when the picture is taken.
+    job->bandsLeft = count;
+    TaskQueue& queue = TaskQueue::shared();
+    for (size_t i = 0; i < count; ++i) {
+      try {
+        queue.post([job, i] {
+          compressBand(*job, job->bands[i]);
+          --job->bandsLeft;
+        });
+      } catch (const std::bad_alloc&) {
+        compressBand(*job, job->bands[i]);
+        --job->bandsLeft;
+      }
+    }
+    return pending;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  // The largest bands first, so that no core is left with a large one at the end.
-  const auto bandBytes = [&jobs](std::pair<size_t, size_t> at) {
-    const Job& job = jobs[at.first];
-    const Band& band = job.bands[at.second];
-    return static_cast<size_t>(band.last - band.first) * (job.rowBytes + 1);
+}
+
+std::optional<std::vector<uint8_t>> PendingPng::take() {
+  TaskQueue::shared().helpUntil([this] { return job_->bandsLeft == 0; });
+  if (job_->bands.empty()) return std::nullopt;
+  try {
+    return assemble(*job_);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<std::optional<std::vector<uint8_t>>> encodePngs(std::span<const PngPicture> pictures) {
+  // The largest first, so that no core is left with a large band at the end.
+  std::vector<size_t> order(pictures.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto pixels = [&](size_t i) {
+    return size_t(pictures[i].image->width()) * size_t(pictures[i].image->height());
   };
-  std::stable_sort(work.begin(), work.end(),
-                   [&](auto a, auto b) { return bandBytes(a) > bandBytes(b); });
-  forEachInParallel(work.size(), hardwareThreads(), [&](size_t i) {
-    compressBand(jobs[work[i].first], jobs[work[i].first].bands[work[i].second]);
-  });
-  for (size_t i = 0; i < jobs.size(); ++i)
-    if (!jobs[i].bands.empty()) out[i] = assemble(jobs[i]);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return pixels(a) > pixels(b); });
+  std::vector<std::shared_ptr<PendingPng>> pending(pictures.size());
+  for (size_t i : order) pending[i] = encodePngAhead(pictures[i]);
+  std::vector<std::optional<std::vector<uint8_t>>> out(pictures.size());
+  for (size_t i = 0; i < pictures.size(); ++i)
+    if (pending[i]) out[i] = pending[i]->take();
   return out;
 }
 

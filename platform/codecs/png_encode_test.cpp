@@ -46,6 +46,27 @@ TEST(EncodePng, DecodesBackBitExactlyWithLibpng) {
   }
 }
 
+TEST(EncodePngAhead, GivesWhatEncodePngGivesWhateverTheOrderTaken) {
+  const platform::RasterImage large = testing_support::makePicture(
+      600, 600, [](int x, int y, int, int) { return uint32_t(x * 2654435761u ^ y * 40503u); });
+  const platform::RasterImage small = testing_support::solidPicture(16, 16, 9, 8, 7, 200);
+  const platform::PngPicture pictures[] = {
+      {&large, 600, 600}, {&small, 16, 16}, {&large, 300, 300, true}, {&small, 0, 16}};
+  std::vector<std::shared_ptr<platform::PendingPng>> pending;
+  for (const auto& picture : pictures) pending.push_back(platform::encodePngAhead(picture));
+  for (size_t i = std::size(pictures); i-- > 0;) {
+    const platform::PngPicture& p = pictures[i];
+    const auto alone = p.opaque
+                           ? platform::encodePngOpaque(*p.image, p.nominalWidth, p.nominalHeight)
+                           : platform::encodePng(*p.image, p.nominalWidth, p.nominalHeight);
+    ASSERT_TRUE(pending[i]);
+    const auto taken = pending[i]->take();
+    EXPECT_EQ(taken, alone) << "picture " << i;
+    EXPECT_EQ(pending[i]->take(), taken) << "taken again, picture " << i;
+  }
+  EXPECT_FALSE(platform::encodePng(small, 0, 16)) << "a size of no points encodes to nothing";
+}
+
 TEST(EncodePng, DeclaresOnePixelPerPointAndNothingTimeDependent) {
   const auto picture = testing_support::solidPicture(32, 32, 1, 2, 3, 4);
   auto png = platform::encodePng(picture, 32, 32);

@@ -4,12 +4,15 @@
 #include "platform/graphics/resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numbers>
 #include <type_traits>
 
 #include "platform/codecs/limits.h"
+#include "platform/os/parallel.h"
 
 namespace platform {
 namespace {
@@ -157,12 +160,13 @@ struct HalvingRowFilter {
   }
 };
 
-// Resamples rows of `source` through the two axes, calling sink(j, row) with each destination
-// row (pixels ax.begin..ax.end). Horizontally filtered rows are kept in a ring just large enough
-// for the vertical taps, so memory stays proportional to one row.
+// Resamples rows of `source` through the two axes, calling sink(j, jj, row) with each destination
+// row j of [jBegin, jEnd) (a part of ay's rows; jj = j - ay.begin) and its pixels ax.begin..ax.end.
+// Horizontally filtered rows are kept in a ring just large enough for the vertical taps, so
+// memory stays proportional to one row.
 template <class Rows, class RowFilter, class Sink>
-void resample(Rows& source, const RowFilter& filterRow, const Axis& ax, const Axis& ay,
-              Sink&& sink) {
+void resample(Rows& source, const RowFilter& filterRow, const Axis& ax, const Axis& ay, int jBegin,
+              int jEnd, Sink&& sink) {
   const int dw = ax.end - ax.begin;
   const int ring = ay.maxTaps;
   std::vector<Pixel4> filtered(static_cast<size_t>(ring) * dw);
@@ -175,7 +179,7 @@ void resample(Rows& source, const RowFilter& filterRow, const Axis& ax, const Ax
     filterRow(source.row(r), dst);
     return dst;
   };
-  for (int j = ay.begin; j < ay.end; ++j) {
+  for (int j = jBegin; j < jEnd; ++j) {
     const int jj = j - ay.begin;
     const float* w = ay.weights.data() + ay.offset[jj];
     if (ay.count[jj] == kHalvingTaps) {
@@ -219,7 +223,39 @@ inline Pixel4 clampPremultiplied(Pixel4 p) {
   return p > alpha ? alpha : p;
 }
 
-std::unique_ptr<Level> halve(int srcW, int srcH, auto& rows) {
+// Below this many destination pixels a second thread costs more than it saves.
+constexpr size_t kPixelsWorthThreads = 256 * 256;
+
+// Calls work(first, last) over bands of the rows [begin, end), a band per core when the area
+// (rows of `width` pixels) is large enough. Each destination row is written by one band alone
+// and comes out the same however the rows are split. Memory running out in any band is thrown
+// here, on the caller's thread, once all have returned.
+template <class Work>
+void forRowBands(int begin, int end, int width, Work&& work) {
+  const size_t rows = end > begin ? size_t(end - begin) : 0;
+  const size_t bands = rows * size_t(std::max(width, 0)) < kPixelsWorthThreads
+                           ? 1
+                           : std::min(rows, hardwareThreads());
+  if (bands <= 1) {
+    work(begin, end);
+    return;
+  }
+  std::atomic<bool> failed{false};
+  forEachInParallel(bands, bands, [&](size_t band) {
+    const int first = begin + static_cast<int>(rows * band / bands);
+    const int last = begin + static_cast<int>(rows * (band + 1) / bands);
+    try {
+      work(first, last);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  });
+  if (failed) throw std::bad_alloc();
+}
+
+// A halving of the rows makeRows() gives, the destination rows in bands on every core; each
+// band reads its source through rows of its own.
+std::unique_ptr<Level> halve(int srcW, int srcH, auto makeRows) {
   auto level = std::make_unique<Level>();
   level->width = std::max(1, (srcW + 1) / 2);
   level->height = std::max(1, (srcH + 1) / 2);
@@ -229,9 +265,12 @@ std::unique_ptr<Level> halve(int srcW, int srcH, auto& rows) {
   const Axis ax = makeAxis(srcW, 0, level->width, level->width);
   const Axis ay = makeAxis(srcH, 0, level->height, level->height);
   const HalvingRowFilter filterRow(ax, srcW);
-  resample(rows, filterRow, ax, ay, [&](int j, int, const Pixel4* row) {
-    Pixel4* dst = level->pixels.get() + static_cast<size_t>(j) * level->width;
-    for (int i = 0; i < level->width; ++i) dst[i] = clampPremultiplied(row[i]);
+  forRowBands(ay.begin, ay.end, level->width, [&](int first, int last) {
+    auto rows = makeRows();
+    resample(rows, filterRow, ax, ay, first, last, [&](int j, int, const Pixel4* row) {
+      Pixel4* dst = level->pixels.get() + static_cast<size_t>(j) * level->width;
+      for (int i = 0; i < level->width; ++i) dst[i] = clampPremultiplied(row[i]);
+    });
   });
   return level;
 }
@@ -247,11 +286,10 @@ const Level* Pyramid::levelFor(double width, double height) {
     if (n == levels_.size()) {
       std::unique_ptr<Level> next;
       if (n == 0) {
-        RasterRows rows(base_);
-        next = halve(w, h, rows);
+        next = halve(w, h, [this] { return RasterRows(base_); });
       } else {
-        LevelRows rows(*levels_.back());
-        next = halve(w, h, rows);
+        const Level& above = *levels_.back();
+        next = halve(w, h, [&above] { return LevelRows(above); });
       }
       if (!next) return chosen;
       levels_.push_back(std::move(next));
@@ -281,34 +319,35 @@ void drawPicture(CanvasPixels px, Pyramid& pyramid, Rect rect) {
   };
   // A picture drawn at its own size on whole pixels is composited row by row, unfiltered; its
   // pixels are valid premultiplied values already and cover their destination pixels whole.
-  const auto draw = [&](auto& rows) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(rows)>, RasterRows>) {
+  // The rows go in bands on every core, each band reading its source through rows of its own.
+  const auto draw = [&](auto makeRows) {
+    forRowBands(ay.begin, ay.end, ax.end - ax.begin, [&](int first, int last) {
+      auto rows = makeRows();
+      if constexpr (std::is_same_v<decltype(rows), RasterRows>) {
+        if (ax.identity && ay.identity) {
+          for (int j = first; j < last; ++j)
+            drawStraightRow(px, j, ax.begin, ax.end,
+                            rows.bytes(j - ay.offset0) + size_t(ax.begin - ax.offset0) * 4);
+          return;
+        }
+      }
       if (ax.identity && ay.identity) {
-        for (int j = ay.begin; j < ay.end; ++j)
-          drawStraightRow(px, j, ax.begin, ax.end,
-                          rows.bytes(j - ay.offset0) + size_t(ax.begin - ax.offset0) * 4);
-        return;
+        for (int j = first; j < last; ++j) {
+          const Pixel4* in = rows.row(j - ay.offset0) - ax.offset0;
+          compositeRow(px, j, ax.begin, ax.end, [&](int i, Pixel4& src) {
+            src = in[i];
+            return true;
+          });
+        }
+      } else {
+        resample(rows, GeneralRowFilter{ax}, ax, ay, first, last, composite);
       }
-    }
-    if (ax.identity && ay.identity) {
-      for (int j = ay.begin; j < ay.end; ++j) {
-        const Pixel4* in = rows.row(j - ay.offset0) - ax.offset0;
-        compositeRow(px, j, ax.begin, ax.end, [&](int i, Pixel4& src) {
-          src = in[i];
-          return true;
-        });
-      }
-    } else {
-      resample(rows, GeneralRowFilter{ax}, ax, ay, composite);
-    }
+    });
   };
-  if (level) {
-    LevelRows rows(*level);
-    draw(rows);
-  } else {
-    RasterRows rows(pyramid.base());
-    draw(rows);
-  }
+  if (level)
+    draw([level] { return LevelRows(*level); });
+  else
+    draw([&pyramid] { return RasterRows(pyramid.base()); });
 }
 
 }  // namespace platform

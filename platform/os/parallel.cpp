@@ -6,10 +6,28 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <thread>
-#include <vector>
 
 namespace platform {
+namespace {
+
+// Starts threads with every signal blocked, so that they inherit that mask: an interrupt is
+// handled on the main thread, where the run holds it off while it replaces files. Returns how
+// many started; a thread that cannot start leaves its work to the others.
+size_t startBlockingSignals(std::vector<std::thread>& threads, size_t count,
+                            const std::function<void()>& body) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  try {
+    threads.reserve(threads.size() + count);
+    for (size_t t = 0; t < count; ++t) threads.emplace_back(body);
+  } catch (const std::exception&) {
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return threads.size();
+}
+
+}  // namespace
 
 void forEachInParallel(size_t count, size_t threads, const std::function<void(size_t)>& work) {
   std::atomic<size_t> next{0};
@@ -17,20 +35,7 @@ void forEachInParallel(size_t count, size_t threads, const std::function<void(si
     for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
   };
   std::vector<std::thread> helpers;
-  if (threads > 1 && count > 1) {
-    // The helpers take no signals: an interrupt is handled on the main thread, where the run
-    // holds it off while it replaces files.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    try {
-      helpers.reserve(std::min(threads, count) - 1);
-      for (size_t t = 1; t < threads && t < count; ++t) helpers.emplace_back(drain);
-    } catch (const std::exception&) {
-      // Fewer helpers, or none: the pieces left go to the threads there are.
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  }
+  if (threads > 1 && count > 1) startBlockingSignals(helpers, std::min(threads, count) - 1, drain);
   drain();
   for (std::thread& helper : helpers) helper.join();
 }
@@ -38,6 +43,68 @@ void forEachInParallel(size_t count, size_t threads, const std::function<void(si
 size_t hardwareThreads() {
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : n;
+}
+
+TaskQueue::TaskQueue(size_t helpers) : wanted_(helpers) {}
+
+TaskQueue::~TaskQueue() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  changed_.notify_all();
+  for (std::thread& helper : helpers_) helper.join();
+}
+
+TaskQueue& TaskQueue::shared() {
+  static TaskQueue queue(hardwareThreads() - 1);
+  return queue;
+}
+
+void TaskQueue::startHelpers() {
+  started_ = true;
+  startBlockingSignals(helpers_, wanted_, [this] { helperLoop(); });
+}
+
+void TaskQueue::post(std::function<void()> task) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!started_) startHelpers();
+    queue_.push_back(std::move(task));
+  }
+  changed_.notify_all();
+}
+
+void TaskQueue::helperLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    std::function<void()> task = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    task();
+    lock.lock();
+    // Whoever waits on this task's work checks again.
+    changed_.notify_all();
+  }
+}
+
+void TaskQueue::helpUntil(const std::function<bool()>& done) {
+  std::unique_lock lock(mutex_);
+  while (!done()) {
+    if (queue_.empty()) {
+      changed_.wait(lock);
+      continue;
+    }
+    std::function<void()> task = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    task();
+    lock.lock();
+    changed_.notify_all();
+  }
 }
 
 }  // namespace platform

@@ -1,7 +1,12 @@
 #pragma once
 // Independent pieces of work spread over the machine's cores.
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -12,5 +17,38 @@ void forEachInParallel(size_t count, size_t threads, const std::function<void(si
 
 // How many pieces of work the machine can run at once, at least 1.
 size_t hardwareThreads();
+
+// Tasks run in the order posted by helper threads, so that work goes on while the poster does
+// other things; a thread waiting on tasks runs queued ones itself. Tasks must not throw. The
+// helpers take no signals, and tasks still queued when the queue is destroyed are dropped.
+class TaskQueue {
+ public:
+  // `helpers` threads, started on the first post; where none can be started, tasks run only
+  // in helpUntil.
+  explicit TaskQueue(size_t helpers);
+  ~TaskQueue();
+  TaskQueue(const TaskQueue&) = delete;
+  TaskQueue& operator=(const TaskQueue&) = delete;
+
+  // The process's queue, with a helper for every core but the caller's.
+  static TaskQueue& shared();
+
+  // Throws std::bad_alloc when memory runs out; the task is then not queued.
+  void post(std::function<void()> task);
+  // Runs queued tasks on this thread until done() holds, sleeping while none is queued. done is
+  // called under the queue's lock, after each task on any thread returns, so it sees what the
+  // task did.
+  void helpUntil(const std::function<bool()>& done);
+
+ private:
+  void startHelpers();
+  void helperLoop();
+  size_t wanted_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> queue_;
+  std::vector<std::thread> helpers_;
+  bool started_ = false, stopping_ = false;
+};
 
 }  // namespace platform

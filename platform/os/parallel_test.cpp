@@ -18,4 +18,39 @@ TEST(ForEachInParallel, CallsEveryPieceOnceWhateverTheThreads) {
   }
 }
 
+TEST(TaskQueue, WithoutHelpersTasksRunInOrderOnTheWaitingThread) {
+  platform::TaskQueue queue(0);
+  std::vector<int> ran;
+  for (int i = 0; i < 5; ++i) queue.post([&ran, i] { ran.push_back(i); });
+  EXPECT_TRUE(ran.empty());
+  queue.helpUntil([&] { return ran.size() >= 3; });
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+  queue.helpUntil([&] { return ran.size() == 5; });
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(TaskQueue, HelpersAndTheWaiterRunEveryTaskOnce) {
+  for (size_t helpers : {size_t{1}, size_t{3}}) {
+    platform::TaskQueue queue(helpers);
+    std::vector<std::atomic<int>> calls(200);
+    std::atomic<size_t> done{0};
+    for (size_t i = 0; i < calls.size(); ++i)
+      queue.post([&, i] {
+        ++calls[i];
+        ++done;
+      });
+    queue.helpUntil([&] { return done == calls.size(); });
+    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].load(), 1) << i;
+  }
+}
+
+TEST(TaskQueue, TasksStillQueuedAtTheEndAreDropped) {
+  int ran = 0;
+  {
+    platform::TaskQueue queue(0);
+    queue.post([&ran] { ++ran; });
+  }
+  EXPECT_EQ(ran, 0);
+}
+
 }  // namespace
