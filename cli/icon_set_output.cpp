@@ -23,6 +23,10 @@ Outcome runIconSet(const Pipeline& pipeline, bool folder) {
       rendered.push_back({entry.size, entry.scale, same->image, same->png});
       continue;
     }
+    // The largest size comes last: the halvings made for the smaller ones are given back
+    // before it is drawn, so that they and the encodings under way on the other cores do not
+    // add up to the run's peak.
+    if (&entry == &sizes.back()) base->releaseHalvingsBelow(entry.size);
     // An entry the renderer cannot draw is left out; the writer takes those drawn. Each picture
     // drawn is encoded on the other cores while the next is drawn.
     Result<platform::RasterImage> image = drawSlot(pipeline, {entry.size, {}, ""}, &*base);

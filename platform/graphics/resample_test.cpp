@@ -2,6 +2,7 @@
 // precision, and no colour bleeding from fully transparent pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -116,6 +117,42 @@ TEST(Resample, SameSizeIsExact) {
   const RasterImage src = testing_support::makePicture(64, 64, detailed);
   const RasterImage out = draw(src, 64);
   EXPECT_TRUE(std::equal(src.rgba().begin(), src.rgba().end(), out.rgba().begin()));
+}
+
+// Large draws go in bands of rows on every core; a band must start with every source row its
+// taps need. A picture whose rows are all alike must come out with its rows alike, band
+// boundaries included (the kernel's edge rows apart).
+TEST(Resample, RowsComeOutAlikeAcrossBands) {
+  const RasterImage src = testing_support::makePicture(
+      1024, 1024, [](int x, int, int w, int) { return detailed(x, 0, w, w); });
+  for (int size : {512, 300}) {
+    const RasterImage out = draw(src, size);
+    const size_t row = size_t(size) * 4;
+    const uint8_t* first = out.rgba().data() + 4 * row;
+    for (int y = 4; y < size - 4; ++y) {
+      const uint8_t* r = out.rgba().data() + size_t(y) * row;
+      int worst = 0;
+      for (size_t i = 0; i < row; ++i) worst = std::max(worst, std::abs(r[i] - first[i]));
+      // Exact for a halving; a general reduction weights each row by its own phase.
+      ASSERT_LE(worst, size == 512 ? 0 : 1) << "row " << y << " of " << size;
+    }
+  }
+}
+
+TEST(Resample, HalvingsGivenBackAreMadeAgainTheSame) {
+  const RasterImage src = testing_support::makePicture(256, 256, detailed);
+  const platform::Image image = platform::Image::fromPicture(src);
+  const auto drawFrom = [](const platform::Image& from, int size) {
+    auto canvas = platform::Canvas::create(size);
+    platform::DrawingContext context(*canvas);
+    context.drawImage(from, {0, 0, double(size), double(size)});
+    return *platform::snapshot(std::move(*canvas));
+  };
+  const RasterImage before = drawFrom(image, 16);
+  image.releaseHalvingsBelow(64);
+  EXPECT_TRUE(std::ranges::equal(drawFrom(image, 16).rgba(), before.rgba()));
+  image.releaseHalvingsBelow(1024);
+  EXPECT_TRUE(std::ranges::equal(drawFrom(image, 100).rgba(), draw(src, 100).rgba()));
 }
 
 }  // namespace
