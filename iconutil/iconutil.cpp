@@ -1,5 +1,6 @@
 #include "iconutil/iconutil.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <optional>
@@ -68,9 +69,15 @@ platform::Outcome toIcns(const std::string& inputArg, std::optional<std::string>
         break;
       }
     }
-  // Checking inflates every picture whole; the largest takes most of a conversion's time.
-  platform::forEachInParallel(files.size(), platform::hardwareThreads(), [&files](size_t i) {
-    File& file = files[i];
+  // Checking inflates every picture whole; the largest takes most of a conversion's time, so
+  // it goes first, and the other cores check the rest meanwhile.
+  std::vector<size_t> largestFirst(files.size());
+  for (size_t i = 0; i < files.size(); ++i) largestFirst[i] = i;
+  std::stable_sort(largestFirst.begin(), largestFirst.end(), [&files](size_t a, size_t b) {
+    return files[a].bytes.size() > files[b].bytes.size();
+  });
+  platform::forEachInParallel(files.size(), platform::hardwareThreads(), [&](size_t piece) {
+    File& file = files[largestFirst[piece]];
     if (file.same) return;
     try {
       if (file.argb) {
