@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The statically linked tools: each must need no shared library but the C library (and HarfBuzz
-# with what it brings, of which Debian ships no archive), must write the same bytes as the shared
-# build, badgewright alone as well (it is its own converter), and must say that it reads no SVG.
+# The statically linked tools: badgewright must need no shared library but the C library (and
+# HarfBuzz with what it brings, of which Debian ships no archive), iconutil none at all. They
+# must write the same bytes as the shared build, badgewright alone as well (it is its own
+# converter), and badgewright must say that it reads no SVG.
 # Usage: tests/static_test.sh STATIC_BUILD_DIR SHARED_BUILD_DIR
 set -euo pipefail
 static=$(realpath "$1")
@@ -17,7 +18,7 @@ for tool in badgewright iconutil; do
     [[ $lib =~ $allowed ]] || fail "$tool needs the shared library $lib"
   done
 done
-readelf -d "$static/iconutil" | grep -q libharfbuzz && fail "iconutil needs HarfBuzz"
+readelf -l "$static/iconutil" | grep -q INTERP && fail "iconutil needs the dynamic loader"
 
 # Copied alone into a directory of its own, as a CI runner would hold it.
 mkdir "$work/bin"
