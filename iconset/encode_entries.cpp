@@ -1,6 +1,7 @@
 #include "iconset/encode_entries.h"
 
 #include <algorithm>
+#include <new>
 
 std::shared_ptr<platform::PendingPng> encodeAhead(const RenderedEntry& entry) {
   return platform::encodePngAhead({&entry.image, double(entry.size), double(entry.size)});
@@ -26,7 +27,11 @@ std::optional<std::vector<std::vector<uint8_t>>> encodeEntries(
                    [&](size_t a, size_t b) { return pictures[a]->size > pictures[b]->size; });
   std::vector<std::shared_ptr<platform::PendingPng>> pending(pictures.size());
   for (size_t i = 0; i < pictures.size(); ++i) pending[i] = pictures[i]->png;
-  for (size_t i : order) pending[i] = encodeAhead(*pictures[i]);
+  for (size_t i : order) {
+    pending[i] = encodeAhead(*pictures[i]);
+    // Nothing is started only when memory runs out, which the writer reports as such.
+    if (!pending[i]) throw std::bad_alloc();
+  }
   std::vector<std::optional<std::vector<uint8_t>>> encoded(pictures.size());
   for (size_t i = 0; i < pictures.size(); ++i)
     if (pending[i]) encoded[i] = pending[i]->take();

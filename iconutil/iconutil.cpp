@@ -74,7 +74,7 @@ platform::Outcome toIcns(const std::string& inputArg, std::optional<std::string>
   std::vector<size_t> largestFirst(files.size());
   for (size_t i = 0; i < files.size(); ++i) largestFirst[i] = i;
   std::stable_sort(largestFirst.begin(), largestFirst.end(), [&files](size_t a, size_t b) {
-    return files[a].bytes.size() > files[b].bytes.size();
+    return files[a].entry->size > files[b].entry->size;
   });
   platform::forEachInParallel(files.size(), platform::hardwareThreads(), [&](size_t piece) {
     File& file = files[largestFirst[piece]];

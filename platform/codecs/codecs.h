@@ -73,7 +73,8 @@ std::vector<std::optional<std::vector<uint8_t>>> encodePngs(std::span<const PngP
 class PendingPng {
  public:
   // Waits for the encoding, running queued work meanwhile, and gives what encodePng or
-  // encodePngOpaque gives for the picture. From one thread at a time.
+  // encodePngOpaque gives for the picture. From one thread at a time; taken again, the picture
+  // is encoded again, as the encoding is given back with the first file.
   std::optional<std::vector<uint8_t>> take();
 
   struct Job;

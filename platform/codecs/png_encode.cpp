@@ -115,6 +115,7 @@ struct PendingPng::Job {
   size_t bpp, rowBytes = 0;
   std::vector<Band> bands;  // none when the picture cannot be encoded
   std::atomic<size_t> bandsLeft{0};
+  bool taken = false;
 };
 
 namespace {
@@ -224,7 +225,7 @@ std::shared_ptr<PendingPng> encodePngAhead(const PngPicture& picture) {
       job->bands[i].first = static_cast<int>(h * i / count);
       job->bands[i].last = static_cast<int>(h * (i + 1) / count);
     }
-    // A band that cannot be queued is compressed when the picture is taken.
+    // A band that cannot be queued is compressed here, at once.
     job->bandsLeft = count;
     TaskQueue& queue = TaskQueue::shared();
     for (size_t i = 0; i < count; ++i) {
@@ -247,11 +248,21 @@ std::shared_ptr<PendingPng> encodePngAhead(const PngPicture& picture) {
 std::optional<std::vector<uint8_t>> PendingPng::take() {
   TaskQueue::shared().helpUntil([this] { return job_->bandsLeft == 0; });
   if (job_->bands.empty()) return std::nullopt;
-  try {
-    return assemble(*job_);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
+  if (job_->taken) {
+    // Its bands were given back when it was first taken: it is encoded again.
+    const PngPicture again{&job_->image, job_->nominalWidth, job_->nominalHeight, job_->bpp == 3};
+    const std::shared_ptr<PendingPng> redone = encodePngAhead(again);
+    return redone ? redone->take() : std::nullopt;
   }
+  std::optional<std::vector<uint8_t>> file;
+  try {
+    file = assemble(*job_);
+  } catch (const std::bad_alloc&) {
+  }
+  // The file is the caller's now; kept, the bands would only double it while the picture lives.
+  for (Band& band : job_->bands) std::vector<uint8_t>().swap(band.deflated);
+  job_->taken = true;
+  return file;
 }
 
 std::vector<std::optional<std::vector<uint8_t>>> encodePngs(std::span<const PngPicture> pictures) {

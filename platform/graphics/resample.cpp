@@ -233,9 +233,10 @@ constexpr size_t kPixelsWorthThreads = 256 * 256;
 template <class Work>
 void forRowBands(int begin, int end, int width, Work&& work) {
   const size_t rows = end > begin ? size_t(end - begin) : 0;
+  // At least two bands, also on one core, so that band boundaries are drawn everywhere alike.
   const size_t bands = rows * size_t(std::max(width, 0)) < kPixelsWorthThreads
                            ? 1
-                           : std::min(rows, hardwareThreads());
+                           : std::min(rows, std::max<size_t>(2, hardwareThreads()));
   if (bands <= 1) {
     work(begin, end);
     return;

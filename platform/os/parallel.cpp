@@ -11,10 +11,10 @@ namespace platform {
 namespace {
 
 // Starts threads with every signal blocked, so that they inherit that mask: an interrupt is
-// handled on the main thread, where the run holds it off while it replaces files. Returns how
-// many started; a thread that cannot start leaves its work to the others.
-size_t startBlockingSignals(std::vector<std::thread>& threads, size_t count,
-                            const std::function<void()>& body) {
+// handled on the main thread, where the run holds it off while it replaces files. A thread that
+// cannot start leaves its work to the others.
+void startBlockingSignals(std::vector<std::thread>& threads, size_t count,
+                          const std::function<void()>& body) {
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &old);
@@ -24,7 +24,6 @@ size_t startBlockingSignals(std::vector<std::thread>& threads, size_t count,
   } catch (const std::exception&) {
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return threads.size();
 }
 
 }  // namespace

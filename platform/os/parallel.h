@@ -18,8 +18,8 @@ void forEachInParallel(size_t count, size_t threads, const std::function<void(si
 // How many pieces of work the machine can run at once, at least 1.
 size_t hardwareThreads();
 
-// Tasks run in the order posted by helper threads, so that work goes on while the poster does
-// other things; a thread waiting on tasks runs queued ones itself. Tasks must not throw. The
+// Tasks start in the order posted; they run on helper threads, so that work goes on while the
+// poster does other things, and on any thread waiting in helpUntil. Tasks must not throw. The
 // helpers take no signals, and tasks still queued when the queue is destroyed are dropped.
 class TaskQueue {
  public:
