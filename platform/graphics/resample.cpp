@@ -226,10 +226,10 @@ inline Pixel4 clampPremultiplied(Pixel4 p) {
 // Below this many destination pixels a second thread costs more than it saves.
 constexpr size_t kPixelsWorthThreads = 256 * 256;
 
-// Calls work(first, last) over bands of the rows [begin, end), a band per core when the area
-// (rows of `width` pixels) is large enough. Each destination row is written by one band alone
-// and comes out the same however the rows are split. Memory running out in any band is thrown
-// here, on the caller's thread, once all have returned.
+// Calls work(first, last) over bands of the rows [begin, end), a band per core (two at least)
+// when the area (rows of `width` pixels) is large enough. Each destination row is written by one
+// band alone and comes out the same however the rows are split. Memory running out in any band is
+// thrown here, on the caller's thread, once all have returned.
 template <class Work>
 void forRowBands(int begin, int end, int width, Work&& work) {
   const size_t rows = end > begin ? size_t(end - begin) : 0;
