@@ -1,10 +1,15 @@
 #include "iconset/encode_entries.h"
 
-#include <algorithm>
-#include <new>
+namespace {
+
+platform::PngPicture pngPicture(const RenderedEntry& entry) {
+  return {&entry.image, double(entry.size), double(entry.size)};
+}
+
+}  // namespace
 
 std::shared_ptr<platform::PendingPng> encodeAhead(const RenderedEntry& entry) {
-  return platform::encodePngAhead({&entry.image, double(entry.size), double(entry.size)});
+  return platform::encodePngAhead(pngPicture(entry));
 }
 
 std::optional<std::vector<std::vector<uint8_t>>> encodeEntries(
@@ -18,23 +23,20 @@ std::optional<std::vector<std::vector<uint8_t>>> encodeEntries(
     pictureOf.push_back(pictures.size() - 1);
     previous = &entry;
   }
-  // Those not started ahead are started together, the largest first, so that the small
-  // pictures share the cores with the large ones.
-  std::vector<size_t> order;
+  // Those not started ahead are encoded together, so that the small pictures share the cores
+  // with the large ones; the queue finishes those started ahead meanwhile.
+  std::vector<platform::PngPicture> fresh;
+  std::vector<size_t> freshAt;
   for (size_t i = 0; i < pictures.size(); ++i)
-    if (!pictures[i]->png) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return pictures[a]->size > pictures[b]->size; });
-  std::vector<std::shared_ptr<platform::PendingPng>> pending(pictures.size());
-  for (size_t i = 0; i < pictures.size(); ++i) pending[i] = pictures[i]->png;
-  for (size_t i : order) {
-    pending[i] = encodeAhead(*pictures[i]);
-    // Nothing is started only when memory runs out, which the writer reports as such.
-    if (!pending[i]) throw std::bad_alloc();
-  }
+    if (!pictures[i]->png) {
+      fresh.push_back(pngPicture(*pictures[i]));
+      freshAt.push_back(i);
+    }
   std::vector<std::optional<std::vector<uint8_t>>> encoded(pictures.size());
+  std::vector<std::optional<std::vector<uint8_t>>> done = platform::encodePngs(fresh);
+  for (size_t k = 0; k < freshAt.size(); ++k) encoded[freshAt[k]] = std::move(done[k]);
   for (size_t i = 0; i < pictures.size(); ++i)
-    if (pending[i]) encoded[i] = pending[i]->take();
+    if (pictures[i]->png) encoded[i] = pictures[i]->png->take();
   std::vector<std::vector<uint8_t>> out;
   for (size_t picture : pictureOf) {
     if (!encoded[picture]) return std::nullopt;

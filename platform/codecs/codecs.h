@@ -65,8 +65,9 @@ struct PngPicture {
   double nominalWidth, nominalHeight;
   bool opaque = false;
 };
-// Encodes the pictures together, spread over the machine's cores; each result is what
-// encodePng or encodePngOpaque gives for that picture alone.
+// Encodes the pictures together, spread over the machine's cores, the largest first; each result
+// is what encodePng or encodePngOpaque gives for that picture alone. Throws std::bad_alloc when
+// memory runs out before they are under way.
 std::vector<std::optional<std::vector<uint8_t>>> encodePngs(std::span<const PngPicture> pictures);
 
 // A PNG file being encoded on the process's task queue while its starter goes on.

@@ -275,10 +275,12 @@ std::vector<std::optional<std::vector<uint8_t>>> encodePngs(std::span<const PngP
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return pixels(a) > pixels(b); });
   std::vector<std::shared_ptr<PendingPng>> pending(pictures.size());
-  for (size_t i : order) pending[i] = encodePngAhead(pictures[i]);
+  for (size_t i : order) {
+    pending[i] = encodePngAhead(pictures[i]);
+    if (!pending[i]) throw std::bad_alloc();
+  }
   std::vector<std::optional<std::vector<uint8_t>>> out(pictures.size());
-  for (size_t i = 0; i < pictures.size(); ++i)
-    if (pending[i]) out[i] = pending[i]->take();
+  for (size_t i = 0; i < pictures.size(); ++i) out[i] = pending[i]->take();
   return out;
 }
 

@@ -75,34 +75,32 @@ void TaskQueue::post(std::function<void()> task) {
   changed_.notify_all();
 }
 
+void TaskQueue::runFront(std::unique_lock<std::mutex>& lock) {
+  std::function<void()> task = std::move(queue_.front());
+  queue_.pop_front();
+  lock.unlock();
+  task();
+  lock.lock();
+  // Whoever waits on this task's work checks again.
+  changed_.notify_all();
+}
+
 void TaskQueue::helperLoop() {
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (stopping_) return;
-    std::function<void()> task = std::move(queue_.front());
-    queue_.pop_front();
-    lock.unlock();
-    task();
-    lock.lock();
-    // Whoever waits on this task's work checks again.
-    changed_.notify_all();
+    runFront(lock);
   }
 }
 
 void TaskQueue::helpUntil(const std::function<bool()>& done) {
   std::unique_lock lock(mutex_);
   while (!done()) {
-    if (queue_.empty()) {
+    if (queue_.empty())
       changed_.wait(lock);
-      continue;
-    }
-    std::function<void()> task = std::move(queue_.front());
-    queue_.pop_front();
-    lock.unlock();
-    task();
-    lock.lock();
-    changed_.notify_all();
+    else
+      runFront(lock);
   }
 }
 

@@ -43,6 +43,8 @@ class TaskQueue {
  private:
   void startHelpers();
   void helperLoop();
+  // Runs the front task with the lock let go, and tells the waiters when it has returned.
+  void runFront(std::unique_lock<std::mutex>& lock);
   size_t wanted_;
   std::mutex mutex_;
   std::condition_variable changed_;
