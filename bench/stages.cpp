@@ -1,8 +1,6 @@
 // Stage timings of one run, from the real code, in process: decode, scale, badge, encode and
 // container. Each stage is run `repeats` times on fresh state; the median and range are printed.
 // Also prints the bytes the run's pictures take as PNG here and with libpng at zlib level 6.
-#include <png.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/libpng_reference.h"
 #include "cli/driver.h"
 #include "icns/size_table.h"
 #include "iconset/encode_entries.h"
@@ -44,33 +43,6 @@ Figure measure(int repeats, const std::function<void()>& setup, const std::funct
 
 void print(const char* stage, Figure f) {
   std::printf("  %-44s %7.2f ms  (%.2f .. %.2f)\n", stage, f.median, f.min, f.max);
-}
-
-size_t libpngZlib6Bytes(const platform::RasterImage& image) {
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return 0;
-  }
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, size_t n) {
-        auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-        v->insert(v->end(), data, data + n);
-      },
-      nullptr);
-  png_set_compression_level(png, 6);
-  png_set_IHDR(png, info, image.width(), image.height(), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, 2835, 2835, PNG_RESOLUTION_METER);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height(); ++y)
-    png_write_row(png, image.rgba().data() + size_t(y) * image.width() * 4);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out.size();
 }
 
 }  // namespace

@@ -47,9 +47,6 @@ std::optional<PixelSize> declaredSize(std::span<const uint8_t> bytes);
 // kept. Nothing when it does not decode.
 std::optional<PixelSize> checkPng(std::span<const uint8_t> bytes);
 
-// The libdeflate level PNG encoding uses.
-inline constexpr int kPngDeflateLevel = 5;
-
 // PNG bytes of the image (8-bit RGBA, no time or software chunks) declaring the nominal size in
 // points through its physical pixel density. Nothing when the image cannot be encoded.
 std::optional<std::vector<uint8_t>> encodePng(const RasterImage& image, double nominalWidth,

@@ -12,7 +12,7 @@
 #include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/deflate_join.h"
-#include "platform/codecs/row_cost.h"
+#include "platform/codecs/png_filter.h"
 #include "platform/codecs/signatures.h"
 #include "platform/os/handle.h"
 #include "platform/os/parallel.h"
@@ -32,66 +32,12 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data
   appendBe32(out, libdeflate_crc32(0, out.data() + start, size + 4));
 }
 
-// The filters tried for each row: Sub, Up and Paeth. On real icons None and Average almost never
-// give a smaller file than the best of these, and trying them costs a third of the encoding.
-constexpr uint8_t kFilters[] = {1, 2, 4};
-
-// Writes filter kFilters[t] of one row into trial[t] (n bytes each). row and prev are preceded
-// by kBpp zero bytes, so every loop below is branch-free and the compiler vectorises it.
-template <size_t kBpp>
-void filterRow(const uint8_t* row, const uint8_t* prev, size_t n, uint8_t* trial[3]) {
-  const uint8_t* left = row - kBpp;
-  const uint8_t* upLeft = prev - kBpp;
-  for (size_t i = 0; i < n; ++i) trial[0][i] = static_cast<uint8_t>(row[i] - left[i]);
-  for (size_t i = 0; i < n; ++i) trial[1][i] = static_cast<uint8_t>(row[i] - prev[i]);
-  // 16-bit lanes: the compiler packs eight bytes per vector instead of four.
-  for (size_t i = 0; i < n; ++i) {
-    const int16_t a = left[i], b = prev[i], c = upLeft[i];
-    int16_t pa = static_cast<int16_t>(b - c), pb = static_cast<int16_t>(a - c);
-    int16_t pc = static_cast<int16_t>(pa + pb);
-    pa = static_cast<int16_t>(pa < 0 ? -pa : pa);
-    pb = static_cast<int16_t>(pb < 0 ? -pb : pb);
-    pc = static_cast<int16_t>(pc < 0 ? -pc : pc);
-    const int16_t predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-    trial[2][i] = static_cast<uint8_t>(row[i] - predicted);
-  }
-}
-
-// Filters rows [first, last) of the picture into out, each row its filter byte and bytes.
-template <size_t kBpp>
-void filterRows(const RasterImage& image, int first, int last, uint8_t* out) {
-  const size_t w = static_cast<size_t>(image.width()), rowBytes = w * kBpp;
-  auto trials = std::make_unique_for_overwrite<uint8_t[]>(rowBytes * 3);
-  uint8_t* trial[3];
-  for (int t = 0; t < 3; ++t) trial[t] = trials.get() + t * rowBytes;
-  // Two padded rows, the current and the previous, each after kBpp zero bytes.
-  std::vector<uint8_t> padded(2 * (rowBytes + kBpp), 0);
-  uint8_t* cur = padded.data() + kBpp;
-  uint8_t* prev = padded.data() + rowBytes + 2 * kBpp;
-  const uint8_t* px = image.rgba().data();
-  const auto load = [&](int y, uint8_t* row) {
-    const uint8_t* in = px + static_cast<size_t>(y) * w * 4;
-    if constexpr (kBpp == 4) {
-      std::memcpy(row, in, rowBytes);
-    } else {
-      for (size_t x = 0; x < w; ++x) std::memcpy(row + x * kBpp, in + x * 4, kBpp);
-    }
-  };
-  if (first > 0) load(first - 1, prev);
-  for (int y = first; y < last; ++y, out += rowBytes + 1) {
-    load(y, cur);
-    filterRow<kBpp>(cur, prev, rowBytes, trial);
-    std::swap(cur, prev);
-    int best = 0;
-    uint32_t bestCost = UINT32_MAX;
-    for (int t = 0; t < 3; ++t) {
-      const uint32_t c = filteredRowCost(trial[t], rowBytes);
-      if (c < bestCost) bestCost = c, best = t;
-    }
-    out[0] = kFilters[best];
-    std::memcpy(out + 1, trial[best], rowBytes);
-  }
-}
+// Each band is compressed at kLevel. A band that compresses less than kDenseRatio to 1 (a
+// photograph, a small detailed picture) is compressed again at kDenseLevel and the smaller kept:
+// on such bytes libdeflate's faster levels fall behind zlib's level 6, and in an icon such bands
+// are few and small.
+constexpr int kLevel = 5, kDenseLevel = 9;
+constexpr size_t kDenseRatio = 4;
 
 // Rows are filtered and compressed in bands of about this many bytes, the bands of all the
 // pictures encoded together spread over the machine's cores. The bands follow from a picture's
@@ -101,8 +47,10 @@ constexpr size_t kBandBytes = 512 * 1024;
 
 struct Band {
   int first = 0, last = 0;
-  std::vector<uint8_t> deflated;  // empty until compressed, and when that failed
-  uint32_t adler = 1;             // of the band's filtered bytes
+  // Empty until compressed, and when that failed. Ready to be followed by the next band's: all
+  // but the last band's final block is marked not final and brought to a byte boundary.
+  std::vector<uint8_t> deflated;
+  uint32_t adler = 1;  // of the band's filtered bytes
 };
 
 }  // namespace
@@ -137,47 +85,56 @@ uint32_t combineAdler32(uint32_t first, uint32_t second, size_t secondLength) {
   return sum2 << 16 | sum1;
 }
 
+// libdeflate's compressor for the level, one per thread and level, made once: its tables are
+// large. Null when it cannot be made.
+libdeflate_compressor* compressorFor(int level) {
+  thread_local Compressor normal, dense;
+  Compressor& compressor = level == kLevel ? normal : dense;
+  if (!compressor) compressor.reset(libdeflate_alloc_compressor(level));
+  return compressor.get();
+}
+
 // Filters and compresses one band into band.deflated; leaves it empty on failure. The filtered
 // rows live only while the band is compressed, so memory grows with the cores, not the pictures.
-void compressBand(const Job& job, Band& band) {
+void compressBand(const Job& job, Band& band, bool last) {
   const size_t size = static_cast<size_t>(band.last - band.first) * (job.rowBytes + 1);
   try {
     auto filtered = std::make_unique_for_overwrite<uint8_t[]>(size);
-    if (job.bpp == 4)
-      filterRows<4>(job.image, band.first, band.last, filtered.get());
-    else
-      filterRows<3>(job.image, band.first, band.last, filtered.get());
+    filterPngRows(job.image, job.bpp, band.first, band.last, filtered.get());
     band.adler = libdeflate_adler32(1, filtered.get(), size);
-    // One compressor and output buffer per thread, made once: the compressor's tables are large.
-    thread_local Compressor compressor;
-    thread_local std::vector<uint8_t> deflated;
-    if (!compressor) compressor.reset(libdeflate_alloc_compressor(kPngDeflateLevel));
+    libdeflate_compressor* compressor = compressorFor(kLevel);
     if (!compressor) return;
-    const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), size);
+    // Output buffers reused by the thread.
+    thread_local std::vector<uint8_t> deflated, denser;
+    const size_t bound = libdeflate_deflate_compress_bound(compressor, size);
     if (deflated.size() < bound) deflated.resize(bound);
-    const size_t written =
-        libdeflate_deflate_compress(compressor.get(), filtered.get(), size, deflated.data(), bound);
-    band.deflated.assign(deflated.begin(), deflated.begin() + static_cast<long>(written));
+    size_t written =
+        libdeflate_deflate_compress(compressor, filtered.get(), size, deflated.data(), bound);
+    if (written == 0) return;
+    const uint8_t* stream = deflated.data();
+    if (written * kDenseRatio > size) {
+      if (libdeflate_compressor* dense = compressorFor(kDenseLevel)) {
+        if (denser.size() < written) denser.resize(written);
+        // Output no smaller than the first does not fit, and is not wanted.
+        const size_t again =
+            libdeflate_deflate_compress(dense, filtered.get(), size, denser.data(), written - 1);
+        if (again != 0) written = again, stream = denser.data();
+      }
+    }
+    if (!appendDeflateStream(band.deflated, {stream, written}, last)) band.deflated.clear();
   } catch (const std::bad_alloc&) {
     band.deflated.clear();
   }
 }
 
-// The zlib header libdeflate writes for the level: deflate with a 32 KiB window, the level's
-// class and the check bits.
-uint8_t zlibLevelByte(int level) {
-  return level < 2 ? 0x01 : level < 6 ? 0x5E : level == 6 ? 0x9C : 0xDA;
-}
-
 // The PNG file of a job whose bands are compressed.
 std::optional<std::vector<uint8_t>> assemble(const Job& job) {
-  std::vector<uint8_t> zlib = {0x78, zlibLevelByte(kPngDeflateLevel)};
+  // Deflate with a 32 KiB window, the class of libdeflate's level 5 and the check bits.
+  std::vector<uint8_t> zlib = {0x78, 0x5E};
   uint32_t adler = 1;
-  for (size_t i = 0; i < job.bands.size(); ++i) {
-    const Band& band = job.bands[i];
-    if (band.deflated.empty() ||
-        !appendDeflateStream(zlib, band.deflated, i + 1 == job.bands.size()))
-      return std::nullopt;
+  for (const Band& band : job.bands) {
+    if (band.deflated.empty()) return std::nullopt;
+    zlib.insert(zlib.end(), band.deflated.begin(), band.deflated.end());
     adler = combineAdler32(adler, band.adler,
                            static_cast<size_t>(band.last - band.first) * (job.rowBytes + 1));
   }
@@ -230,12 +187,12 @@ std::shared_ptr<PendingPng> encodePngAhead(const PngPicture& picture) {
     TaskQueue& queue = TaskQueue::shared();
     for (size_t i = 0; i < count; ++i) {
       try {
-        queue.post([job, i] {
-          compressBand(*job, job->bands[i]);
+        queue.post([job, i, count] {
+          compressBand(*job, job->bands[i], i + 1 == count);
           --job->bandsLeft;
         });
       } catch (const std::bad_alloc&) {
-        compressBand(*job, job->bands[i]);
+        compressBand(*job, job->bands[i], i + 1 == count);
         --job->bandsLeft;
       }
     }
