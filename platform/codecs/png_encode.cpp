@@ -47,10 +47,8 @@ constexpr size_t kBandBytes = 512 * 1024;
 
 struct Band {
   int first = 0, last = 0;
-  // Empty until compressed, and when that failed. Ready to be followed by the next band's: all
-  // but the last band's final block is marked not final and brought to a byte boundary.
-  std::vector<uint8_t> deflated;
-  uint32_t adler = 1;  // of the band's filtered bytes
+  std::vector<uint8_t> deflated;  // empty until compressed, and when that failed
+  uint32_t adler = 1;             // of the band's filtered bytes
 };
 
 }  // namespace
@@ -96,7 +94,7 @@ libdeflate_compressor* compressorFor(int level) {
 
 // Filters and compresses one band into band.deflated; leaves it empty on failure. The filtered
 // rows live only while the band is compressed, so memory grows with the cores, not the pictures.
-void compressBand(const Job& job, Band& band, bool last) {
+void compressBand(const Job& job, Band& band) {
   const size_t size = static_cast<size_t>(band.last - band.first) * (job.rowBytes + 1);
   try {
     auto filtered = std::make_unique_for_overwrite<uint8_t[]>(size);
@@ -121,7 +119,7 @@ void compressBand(const Job& job, Band& band, bool last) {
         if (again != 0) written = again, stream = denser.data();
       }
     }
-    if (!appendDeflateStream(band.deflated, {stream, written}, last)) band.deflated.clear();
+    band.deflated.assign(stream, stream + written);
   } catch (const std::bad_alloc&) {
     band.deflated.clear();
   }
@@ -132,9 +130,11 @@ std::optional<std::vector<uint8_t>> assemble(const Job& job) {
   // Deflate with a 32 KiB window, the class of libdeflate's level 5 and the check bits.
   std::vector<uint8_t> zlib = {0x78, 0x5E};
   uint32_t adler = 1;
-  for (const Band& band : job.bands) {
-    if (band.deflated.empty()) return std::nullopt;
-    zlib.insert(zlib.end(), band.deflated.begin(), band.deflated.end());
+  for (size_t i = 0; i < job.bands.size(); ++i) {
+    const Band& band = job.bands[i];
+    if (band.deflated.empty() ||
+        !appendDeflateStream(zlib, band.deflated, i + 1 == job.bands.size()))
+      return std::nullopt;
     adler = combineAdler32(adler, band.adler,
                            static_cast<size_t>(band.last - band.first) * (job.rowBytes + 1));
   }
@@ -187,12 +187,12 @@ std::shared_ptr<PendingPng> encodePngAhead(const PngPicture& picture) {
     TaskQueue& queue = TaskQueue::shared();
     for (size_t i = 0; i < count; ++i) {
       try {
-        queue.post([job, i, count] {
-          compressBand(*job, job->bands[i], i + 1 == count);
+        queue.post([job, i] {
+          compressBand(*job, job->bands[i]);
           --job->bandsLeft;
         });
       } catch (const std::bad_alloc&) {
-        compressBand(*job, job->bands[i], i + 1 == count);
+        compressBand(*job, job->bands[i]);
         --job->bandsLeft;
       }
     }
