@@ -32,12 +32,14 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data
   appendBe32(out, libdeflate_crc32(0, out.data() + start, size + 4));
 }
 
-// Each band is compressed at kLevel. A band that compresses less than kDenseRatio to 1 (a
-// photograph, a small detailed picture) is compressed again at kDenseLevel and the smaller kept:
-// on such bytes libdeflate's faster levels fall behind zlib's level 6, and in an icon such bands
-// are few and small.
-constexpr int kLevel = 5, kDenseLevel = 9;
-constexpr size_t kDenseRatio = 4;
+// Each band is compressed at kLevel. A band that compresses less than 4 to 1 (a photograph, a
+// small detailed picture) is compressed again at kDenseLevel and the smaller kept: on such bytes
+// libdeflate's faster levels fall behind zlib's level 6, and in an icon such bands are few and
+// small. One that compresses less than 5 to 4 is noise to every level and is left as it is.
+constexpr int kLevel = 5, kDenseLevel = 8;
+bool worthCompressingAgain(size_t compressed, size_t size) {
+  return compressed * 4 > size && compressed * 5 < size * 4;
+}
 
 // Rows are filtered and compressed in bands of about this many bytes, the bands of all the
 // pictures encoded together spread over the machine's cores. The bands follow from a picture's
@@ -110,7 +112,7 @@ void compressBand(const Job& job, Band& band) {
         libdeflate_deflate_compress(compressor, filtered.get(), size, deflated.data(), bound);
     if (written == 0) return;
     const uint8_t* stream = deflated.data();
-    if (written * kDenseRatio > size) {
+    if (worthCompressingAgain(written, size)) {
       if (libdeflate_compressor* dense = compressorFor(kDenseLevel)) {
         if (denser.size() < written) denser.resize(written);
         // Output no smaller than the first does not fit, and is not wanted.
