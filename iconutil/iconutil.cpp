@@ -69,51 +69,87 @@ platform::Outcome toIcns(const std::string& inputArg, std::optional<std::string>
         break;
       }
     }
+  // The small entries the container holds as pixels are decoded first: the container's bytes
+  // depend on them. The others go into it unchanged.
+  for (File& file : files) {
+    if (!file.argb) continue;
+    try {
+      file.picture = platform::decodePng(file.bytes);
+    } catch (const std::bad_alloc&) {
+    }
+    if (file.picture)
+      file.size = platform::PixelSize{file.picture->width(), file.picture->height()};
+  }
   // Checking inflates every picture whole; the largest takes most of a conversion's time, so
   // it goes first, and the other cores check the rest meanwhile.
-  std::vector<size_t> largestFirst(files.size());
-  for (size_t i = 0; i < files.size(); ++i) largestFirst[i] = i;
+  std::vector<size_t> largestFirst;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!files[i].argb && !files[i].same) largestFirst.push_back(i);
   std::stable_sort(largestFirst.begin(), largestFirst.end(), [&files](size_t a, size_t b) {
     return files[a].entry->size > files[b].entry->size;
   });
-  platform::forEachInParallel(files.size(), platform::hardwareThreads(), [&](size_t piece) {
-    File& file = files[largestFirst[piece]];
-    if (file.same) return;
-    try {
-      if (file.argb) {
-        file.picture = platform::decodePng(file.bytes);
-        if (file.picture)
-          file.size = platform::PixelSize{file.picture->width(), file.picture->height()};
-      } else {
-        file.size = platform::checkPng(file.bytes);
-      }
-    } catch (const std::bad_alloc&) {
-      file.size.reset();
+  const auto check = [&] {
+    platform::forEachInParallel(largestFirst.size(), platform::hardwareThreads(),
+                                [&](size_t piece) {
+                                  File& file = files[largestFirst[piece]];
+                                  try {
+                                    file.size = platform::checkPng(file.bytes);
+                                  } catch (const std::bad_alloc&) {
+                                    file.size.reset();
+                                  }
+                                });
+  };
+  // The first file, in chunk order, that cannot go into the container, and why.
+  const auto problem = [&]() -> std::optional<std::string> {
+    for (const File& file : files) {
+      const std::optional<platform::PixelSize> size = file.same ? file.same->size : file.size;
+      const int edge = file.entry->size;
+      if (!size) return file.path + ": not a valid PNG file";
+      if (size->width != edge || size->height != edge)
+        return file.path + ": is " + std::to_string(size->width) + "x" +
+               std::to_string(size->height) + " pixels, expected " + std::to_string(edge) + "x" +
+               std::to_string(edge);
     }
-  });
+    if (files.empty()) return input + ": iconset contains no image resources";
+    return std::nullopt;
+  };
 
-  std::vector<std::vector<uint8_t>> payloads;
-  std::vector<uint32_t> types;
-  for (File& file : files) {
-    const std::optional<platform::PixelSize> size = file.same ? file.same->size : file.size;
-    const int edge = file.entry->size;
-    if (!size) return fail(file.path + ": not a valid PNG file");
-    if (size->width != edge || size->height != edge)
-      return fail(file.path + ": is " + std::to_string(size->width) + "x" +
-                  std::to_string(size->height) + " pixels, expected " + std::to_string(edge) + "x" +
-                  std::to_string(edge));
-    if (file.argb)
-      payloads.push_back(icns::encodeArgb(file.picture->rgba(), edge));
-    else
-      payloads.push_back(std::move(file.bytes));
-    types.push_back(file.entry->type);
-  }
-  if (payloads.empty()) return fail(input + ": iconset contains no image resources");
+  std::vector<std::vector<uint8_t>> argbPayloads;
+  argbPayloads.reserve(files.size());  // the chunks point into them
   std::vector<icns::Chunk> chunks;
-  for (size_t i = 0; i < payloads.size(); ++i) chunks.push_back({types[i], payloads[i]});
+  for (const File& file : files) {
+    if (!file.argb) {
+      chunks.push_back({file.entry->type, file.bytes});
+    } else if (file.picture && file.picture->width() == file.entry->size &&
+               file.picture->height() == file.entry->size) {
+      argbPayloads.push_back(icns::encodeArgb(file.picture->rgba(), file.entry->size));
+      chunks.push_back({file.entry->type, argbPayloads.back()});
+    } else {
+      check();
+      return fail(*problem());
+    }
+  }
   const std::vector<uint8_t> container = icns::write(chunks);
-  if (container.empty()) return fail(input + ": images too large for one container");
-  if (auto error = platform::replaceFile(*output, container)) return fail(error->description);
+  if (container.empty()) {
+    check();
+    return fail(problem().value_or(input + ": images too large for one container"));
+  }
+  // The container is written and flushed while the pictures are checked; it takes the output's
+  // place only when they all pass.
+  bool checked = false;
+  std::optional<std::string> refused;
+  const auto error = platform::replaceFileIf(*output, container, [&] {
+    check();
+    checked = true;
+    refused = problem();
+    return !refused;
+  });
+  if (!checked) {
+    check();
+    refused = problem();
+  }
+  if (refused) return fail(*refused);
+  if (error) return fail(error->description);
   return {0, ""};
 }
 

@@ -171,6 +171,19 @@ TEST(Iconutil, RefusalsLeaveTheOutputUntouched) {
   }
 }
 
+// The container is written while the pictures are checked, but a picture's fault is what the
+// user hears of, whatever becomes of the output.
+TEST(Iconutil, AFaultyPictureIsReportedBeforeAnOutputThatCannotBeWritten) {
+  TempDir dir;
+  const std::string iconset = makeIconset(dir);
+  testing_support::writeText(iconset + "/icon_512x512@2x.png", "text");
+  const platform::Outcome outcome =
+      runIconutil({"-c", "icns", "-o", dir / "missing/out.icns", iconset});
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_NE(outcome.message.find("icon_512x512@2x.png: not a valid PNG file"), std::string::npos)
+      << outcome.message;
+}
+
 TEST(Iconutil, CommandLineAndInputErrors) {
   TempDir dir;
   testing_support::writeText(dir / "bad.icns", "icns\0\0\0\x07");

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 
 #include "platform/os/interrupts.h"
+#include "platform/os/parallel.h"
 #include "platform/os/posix_error.h"
 #include "platform/os/test_seams.h"
 
@@ -428,7 +430,8 @@ Result<std::string> outputTarget(const std::string& path, ItemKind kind) {
   return target;
 }
 
-std::optional<IconError> replaceFile(const std::string& path, std::span<const uint8_t> bytes) {
+std::optional<IconError> replaceFileIf(const std::string& path, std::span<const uint8_t> bytes,
+                                       const std::function<bool()>& meanwhile) {
   Result<std::string> target = outputTarget(path, ItemKind::kRegularFile);
   if (!target.ok()) return target.error();
   std::string temp =
@@ -441,16 +444,46 @@ std::optional<IconError> replaceFile(const std::string& path, std::span<const ui
   const bool replacing = ::stat(target.value().c_str(), &old) == 0;
   const mode_t bits = replacing ? old.st_mode & kPermissionBits : 0666 & ~currentUmask();
   int error = 0;
-  if ((replacing && ::geteuid() == 0 && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) ||
-      ::fchmod(fd.get(), bits) != 0 || !writeAll(fd.get(), bytes) || flushToStorage(fd.get()) != 0)
-    error = errno;
+  const auto write = [&] {
+    if ((replacing && ::geteuid() == 0 && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) ||
+        ::fchmod(fd.get(), bits) != 0 || !writeAll(fd.get(), bytes) ||
+        flushToStorage(fd.get()) != 0)
+      error = errno;
+  };
+  bool keep = true;
+  if (meanwhile) {
+    // Flushing mostly waits on the storage, so the caller's work fits in that wait.
+    std::exception_ptr thrown;
+    forEachInParallel(2, 2, [&](size_t piece) {
+      if (piece == 0) return write();
+      try {
+        keep = meanwhile();
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+    });
+    if (thrown) {
+      ::unlink(temp.c_str());
+      std::rethrow_exception(thrown);
+    }
+  } else {
+    write();
+  }
   if (::close(fd.release()) != 0 && error == 0) error = errno;
+  if (!keep) {
+    ::unlink(temp.c_str());
+    return std::nullopt;
+  }
   if (error == 0 && ::rename(temp.c_str(), target.value().c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
     return posixError(error, "could not write " + path);
   }
   return std::nullopt;
+}
+
+std::optional<IconError> replaceFile(const std::string& path, std::span<const uint8_t> bytes) {
+  return replaceFileIf(path, bytes, nullptr);
 }
 
 Result<Fd> openRegularFile(const std::string& path, uint64_t& size) {

@@ -210,6 +210,13 @@ Result<std::string> outputTarget(const std::string& path, ItemKind kind);
 // The scratch file never outlives the call, nor an interrupt.
 std::optional<IconError> replaceFile(const std::string& path, std::span<const uint8_t> bytes);
 
+// As replaceFile, with meanwhile run while another thread writes and flushes the scratch file:
+// path is replaced only when it returns true. When it returns false, path is left as it was, the
+// scratch file is removed and no error is returned (the caller knows why); when it throws, the
+// same, and the exception goes on to the caller.
+std::optional<IconError> replaceFileIf(const std::string& path, std::span<const uint8_t> bytes,
+                                       const std::function<bool()>& meanwhile);
+
 // The whole content of a regular file of at most maxBytes.
 Result<std::vector<uint8_t>> readFile(const std::string& path, uint64_t maxBytes);
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
+
 #include "platform/os/posix_error.h"
 #include "tests/test_support.h"
 
@@ -92,6 +94,19 @@ TEST(Files, WritesAndReplacements) {
   EXPECT_EQ(testing_support::readBytes(dir / "out"), data);
   EXPECT_EQ(testing_support::listDirectory(dir.path()), (std::vector<std::string>{"f", "out"}));
   EXPECT_TRUE(platform::replaceFile(dir / "missing/out", data));
+
+  // A replacement put in place only once the caller's work, done while it is written, agrees.
+  const std::vector<uint8_t> next = {4, 5};
+  bool ran = false;
+  EXPECT_FALSE(platform::replaceFileIf(dir / "out", next, [&] { return ran = true, false; }));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(testing_support::readBytes(dir / "out"), data) << "declined";
+  EXPECT_THROW(platform::replaceFileIf(dir / "out", next, []() -> bool { throw std::bad_alloc(); }),
+               std::bad_alloc);
+  EXPECT_EQ(testing_support::readBytes(dir / "out"), data) << "thrown";
+  EXPECT_EQ(testing_support::listDirectory(dir.path()), (std::vector<std::string>{"f", "out"}));
+  EXPECT_FALSE(platform::replaceFileIf(dir / "out", next, [] { return true; }));
+  EXPECT_EQ(testing_support::readBytes(dir / "out"), next) << "agreed";
 
   EXPECT_EQ(platform::absolutePath("/a/b"), "/a/b");
   EXPECT_EQ(platform::absolutePath("b").front(), '/');
