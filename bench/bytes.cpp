@@ -59,9 +59,16 @@ int main(int argc, char** argv) {
       continue;
     }
     size_t mine = 0, theirs = 0;
+    bool measured = true;
     for (size_t k = 0; k < pictures.size(); ++k) {
+      const size_t reference = libpngZlib6Bytes(pictures[k].image);
+      measured = measured && reference != 0;
       mine += (*pngs)[k].size();
-      theirs += libpngZlib6Bytes(pictures[k].image);
+      theirs += reference;
+    }
+    if (!measured) {
+      ++unreadable;
+      continue;
     }
     ours += mine, reference += theirs, ++bases;
     if (double(mine) / theirs > worst) worst = double(mine) / theirs, worstName = argv[i];

@@ -113,13 +113,15 @@ void compressBand(const Job& job, Band& band) {
     if (written == 0) return;
     const uint8_t* stream = deflated.data();
     if (worthCompressingAgain(written, size)) {
-      if (libdeflate_compressor* dense = compressorFor(kDenseLevel)) {
-        if (denser.size() < written) denser.resize(written);
-        // Output no smaller than the first does not fit, and is not wanted.
-        const size_t again =
-            libdeflate_deflate_compress(dense, filtered.get(), size, denser.data(), written - 1);
-        if (again != 0) written = again, stream = denser.data();
-      }
+      // Without the second compressor the band fails, as without the first: a picture's bytes
+      // never depend on what memory there was.
+      libdeflate_compressor* dense = compressorFor(kDenseLevel);
+      if (!dense) return;
+      const size_t denseBound = libdeflate_deflate_compress_bound(dense, size);
+      if (denser.size() < denseBound) denser.resize(denseBound);
+      const size_t again =
+          libdeflate_deflate_compress(dense, filtered.get(), size, denser.data(), denseBound);
+      if (again != 0 && again < written) written = again, stream = denser.data();
     }
     band.deflated.assign(stream, stream + written);
   } catch (const std::bad_alloc&) {

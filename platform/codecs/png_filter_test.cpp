@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "tests/test_support.h"
@@ -35,7 +37,10 @@ uint32_t magnitudes(const uint8_t* v, size_t n) {
 TEST(PngRowFilters, EveryImplementationGivesTheSameBytes) {
   const auto filters = platform::pngRowFilters();
   const platform::PngRowFilter& baseline = filters.back();
-  for (const platform::PngRowFilter& filter : filters) {
+  if (std::none_of(filters.begin(), filters.end() - 1,
+                   [](const platform::PngRowFilter& f) { return f.runsHere(); }))
+    GTEST_SKIP() << "only the baseline runs on this machine";
+  for (const platform::PngRowFilter& filter : filters.first(filters.size() - 1)) {
     if (!filter.runsHere()) continue;
     for (const auto& picture : pictures()) {
       for (size_t bpp : {3, 4}) {
@@ -56,8 +61,8 @@ TEST(PngRowFilters, EveryImplementationGivesTheSameBytes) {
 // None, Sub, Up and Paeth with the least sum of magnitudes.
 TEST(PngRowFilters, RowsUndoToThePictureWithTheCheapestFilter) {
   for (const auto& picture : pictures()) {
-    for (size_t bpp : {3, 4}) {
-      const int first = 5, w = picture.width(), h = picture.height();
+    for (const auto& [bpp, first] : {std::pair<size_t, int>{3, 0}, {4, 0}, {3, 5}, {4, 5}}) {
+      const int w = picture.width(), h = picture.height();
       const size_t rowBytes = size_t(w) * bpp;
       std::vector<uint8_t> rows((rowBytes + 1) * size_t(h - first));
       platform::filterPngRows(picture, bpp, first, h, rows.data());
@@ -66,14 +71,14 @@ TEST(PngRowFilters, RowsUndoToThePictureWithTheCheapestFilter) {
       };
       for (int y = first; y < h; ++y) {
         const uint8_t* row = rows.data() + (rowBytes + 1) * size_t(y - first);
-        std::vector<uint8_t> candidates[5];
+        std::vector<uint8_t> candidates[5];  // by filter type; Average (3) is not tried
         for (size_t i = 0; i < rowBytes; ++i) {
           const int x = int(i / bpp), c = int(i % bpp);
           const int a = pixel(x - 1, y, c), b = pixel(x, y - 1, c), d = pixel(x - 1, y - 1, c);
           const int p = a + b - d, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - d);
           const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : d;
-          const int predictions[5] = {0, a, b, (a + b) / 2, paeth};
-          for (int f = 0; f < 5; ++f)
+          const int predictions[5] = {0, a, b, 0, paeth};
+          for (int f : {0, 1, 2, 4})
             candidates[f].push_back(uint8_t(pixel(x, y, c) - predictions[f]));
         }
         int cheapest = 0;

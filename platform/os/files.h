@@ -210,10 +210,11 @@ Result<std::string> outputTarget(const std::string& path, ItemKind kind);
 // The scratch file never outlives the call, nor an interrupt.
 std::optional<IconError> replaceFile(const std::string& path, std::span<const uint8_t> bytes);
 
-// As replaceFile, with meanwhile run while another thread writes and flushes the scratch file:
-// path is replaced only when it returns true. When it returns false, path is left as it was, the
-// scratch file is removed and no error is returned (the caller knows why); when it throws, the
-// same, and the exception goes on to the caller.
+// As replaceFile, with meanwhile run while the scratch file is written and flushed (on another
+// thread where one can start): path is replaced only when it returns true. When it returns
+// false, path is left as it was, the scratch file is removed and no error is returned (the
+// caller knows why); when it throws, the same, and the exception goes on to the caller. When no
+// scratch file can be made, the error is returned and meanwhile is not run.
 std::optional<IconError> replaceFileIf(const std::string& path, std::span<const uint8_t> bytes,
                                        const std::function<bool()>& meanwhile);
 
