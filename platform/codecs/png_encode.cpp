@@ -129,10 +129,15 @@ void compressBand(const Job& job, Band& band) {
   }
 }
 
+// The zlib header libdeflate writes for the level: deflate with a 32 KiB window, the level's
+// class and the check bits.
+uint8_t zlibLevelByte(int level) {
+  return level < 2 ? 0x01 : level < 6 ? 0x5E : level == 6 ? 0x9C : 0xDA;
+}
+
 // The PNG file of a job whose bands are compressed.
 std::optional<std::vector<uint8_t>> assemble(const Job& job) {
-  // Deflate with a 32 KiB window, the class of libdeflate's level 5 and the check bits.
-  std::vector<uint8_t> zlib = {0x78, 0x5E};
+  std::vector<uint8_t> zlib = {0x78, zlibLevelByte(kLevel)};
   uint32_t adler = 1;
   for (size_t i = 0; i < job.bands.size(); ++i) {
     const Band& band = job.bands[i];
