@@ -454,18 +454,15 @@ std::optional<IconError> replaceFileIf(const std::string& path, std::span<const 
   if (meanwhile) {
     // Flushing mostly waits on the storage, so the caller's work fits in that wait.
     std::exception_ptr thrown;
-    try {
-      forEachInParallel(2, 2, [&](size_t piece) {
-        if (piece == 0) return write();
-        try {
-          keep = meanwhile();
-        } catch (...) {
-          thrown = std::current_exception();
-        }
-      });
-    } catch (...) {
-      thrown = std::current_exception();  // no memory to start the work with
-    }
+    runBeside(
+        [&] {
+          try {
+            keep = meanwhile();
+          } catch (...) {
+            thrown = std::current_exception();
+          }
+        },
+        write);
     if (thrown) {
       ::unlink(temp.c_str());
       std::rethrow_exception(thrown);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
+#include <new>
 
 namespace platform {
 namespace {
@@ -29,14 +31,51 @@ void startBlockingSignals(std::vector<std::thread>& threads, size_t count,
 }  // namespace
 
 void forEachInParallel(size_t count, size_t threads, const std::function<void(size_t)>& work) {
-  std::atomic<size_t> next{0};
-  const auto drain = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
+  // The pieces go to the process's helpers, which are started once: a thread started for each
+  // call may wait milliseconds for a core of its own, and the caller does every piece by then.
+  // A drain task still queued when the caller returns finds no piece left and touches nothing
+  // of the caller's; `work` is read only for a piece claimed, and every piece is claimed and
+  // done before the caller returns.
+  struct Job {
+    const std::function<void(size_t)>* work;
+    size_t count;
+    std::atomic<size_t> next{0}, done{0};
   };
-  std::vector<std::thread> helpers;
-  if (threads > 1 && count > 1) startBlockingSignals(helpers, std::min(threads, count) - 1, drain);
+  std::shared_ptr<Job> job;
+  try {
+    job = std::make_shared<Job>();
+  } catch (const std::bad_alloc&) {
+    for (size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  job->work = &work;
+  job->count = count;
+  const auto drain = [job] {
+    for (size_t i; (i = job->next.fetch_add(1)) < job->count;) {
+      (*job->work)(i);
+      ++job->done;
+    }
+  };
+  TaskQueue& queue = TaskQueue::shared();
+  const size_t most = std::min({threads, count, queue.helperCount() + 1});
+  try {
+    for (size_t t = 1; t < most; ++t) queue.post(drain);
+  } catch (const std::bad_alloc&) {
+  }
   drain();
-  for (std::thread& helper : helpers) helper.join();
+  // While a helper finishes its piece this thread runs what else is queued, so that a piece
+  // which itself waits on queued work cannot wait on a thread that waits on it.
+  queue.helpUntil([&] { return job->done == count; });
+}
+
+void runBeside(const std::function<void()>& beside, const std::function<void()>& here) {
+  std::vector<std::thread> thread;
+  startBlockingSignals(thread, 1, beside);
+  here();
+  if (thread.empty())
+    beside();
+  else
+    thread.front().join();
 }
 
 size_t hardwareThreads() {
@@ -55,6 +94,8 @@ TaskQueue::~TaskQueue() {
   changed_.notify_all();
   for (std::thread& helper : helpers_) helper.join();
 }
+
+size_t TaskQueue::helperCount() const { return wanted_; }
 
 TaskQueue& TaskQueue::shared() {
   static TaskQueue queue(hardwareThreads() - 1);

@@ -11,9 +11,16 @@
 namespace platform {
 
 // Calls work(0) .. work(count - 1), each once, in no set order and some at the same time, on
-// the caller's thread and up to `threads - 1` more; returns when all have returned. work must
-// not throw. Where no thread can be started, the caller's thread does every piece.
+// the caller's thread and up to `threads - 1` of the shared queue's helpers; returns when all
+// have returned, having run other queued tasks meanwhile. work must not throw. Where no helper
+// is free, the caller's thread does every piece.
 void forEachInParallel(size_t count, size_t threads, const std::function<void(size_t)>& work);
+
+// Calls `beside` on a thread of its own while the caller's thread calls `here`, and returns when
+// both have returned: for work of which one part waits on storage, so that the shared helpers
+// stay free for the other. Neither may throw. Where no thread can be started, `beside` is called
+// after `here`, on the caller's thread.
+void runBeside(const std::function<void()>& beside, const std::function<void()>& here);
 
 // How many pieces of work the machine can run at once, at least 1.
 size_t hardwareThreads();
@@ -32,6 +39,9 @@ class TaskQueue {
 
   // The process's queue, with a helper for every core but the caller's.
   static TaskQueue& shared();
+
+  // How many helper threads the queue has when started.
+  size_t helperCount() const;
 
   // Throws std::bad_alloc when memory runs out; the task is then not queued.
   void post(std::function<void()> task);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -16,6 +18,35 @@ TEST(ForEachInParallel, CallsEveryPieceOnceWhateverTheThreads) {
         EXPECT_EQ(calls[i].load(), 1) << threads << " threads, piece " << i << " of " << count;
     }
   }
+}
+
+// A piece that shares out work of its own waits for it while the caller waits for the piece, and
+// the tasks each call posts can outlive it in the queue: every piece still runs once, and no
+// task left behind touches a call that has returned (the sanitizer build reports it).
+TEST(ForEachInParallel, APieceMayShareOutWorkOfItsOwn) {
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::atomic<int>> calls(4 * 16);
+    platform::forEachInParallel(4, 4, [&](size_t outer) {
+      platform::forEachInParallel(16, 4, [&](size_t inner) { ++calls[outer * 16 + inner]; });
+    });
+    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].load(), 1) << i;
+  }
+}
+
+TEST(RunBeside, RunsOnePartOnAThreadOfItsOwnAndReturnsWhenBothHave) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::thread::id besideOn, hereOn;
+  std::atomic<bool> besideDone{false};
+  platform::runBeside(
+      [&] {
+        besideOn = std::this_thread::get_id();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        besideDone = true;
+      },
+      [&] { hereOn = std::this_thread::get_id(); });
+  EXPECT_TRUE(besideDone);
+  EXPECT_EQ(hereOn, caller);
+  EXPECT_NE(besideOn, caller);
 }
 
 TEST(TaskQueue, WithoutHelpersTasksRunInOrderOnTheWaitingThread) {
