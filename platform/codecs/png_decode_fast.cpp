@@ -12,6 +12,7 @@
 #include "platform/codecs/byte_order.h"
 #include "platform/codecs/limits.h"
 #include "platform/codecs/png_chunks.h"
+#include "platform/codecs/png_unfilter.h"
 #include "platform/os/handle.h"
 
 namespace platform {
@@ -39,11 +40,6 @@ inline U8x4 load4(const uint8_t* p) {
   return v;
 }
 inline I16x4 wide(U8x4 v) { return __builtin_convertvector(v, I16x4); }
-// With shifts rather than a comparison, which SSE2 has no instruction for on 16-bit lanes.
-inline I16x4 absolute(I16x4 v) {
-  const I16x4 sign = v >> 15;
-  return (v ^ sign) - sign;
-}
 
 using U8x16 = uint8_t __attribute__((vector_size(16)));
 
@@ -53,9 +49,10 @@ using U8x16 = uint8_t __attribute__((vector_size(16)));
 // previous unfiltered row (zeros for the first), which must not overlap [out, out + n).
 
 // Sub, average and Paeth for 4-byte pixels, a pixel a step: each depends on the pixel to its
-// left, so the steps are serial, but the four channels go at once.
+// left, so the steps are serial, but the four channels go at once. Paeth, the longest step, has
+// its own file for each kind of vector unit.
 bool unfilter4(uint8_t type, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
-  U8x4 left = {0, 0, 0, 0}, upLeft = {0, 0, 0, 0};
+  U8x4 left = {0, 0, 0, 0};
   switch (type) {
     case 1:
       for (size_t i = 0; i < n; i += 4) {
@@ -71,15 +68,7 @@ bool unfilter4(uint8_t type, const uint8_t* in, uint8_t* out, const uint8_t* pre
       }
       return true;
     case 4:
-      for (size_t i = 0; i < n; i += 4) {
-        const U8x4 up = load4(prev + i);
-        const I16x4 a = wide(left), b = wide(up), c = wide(upLeft);
-        const I16x4 pa = absolute(b - c), pb = absolute(a - c), pc = absolute(a + b - c - c);
-        const I16x4 predicted = ((pa <= pb) & (pa <= pc)) ? a : (pb <= pc ? b : c);
-        left = load4(in + i) + __builtin_convertvector(predicted, U8x4);
-        upLeft = up;
-        std::memcpy(out + i, &left, 4);
-      }
+      unfilterPaeth4(in, out, prev, n);
       return true;
     default:
       return false;
