@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "cli/draw.h"
 #include "cli/outputs.h"
@@ -15,28 +17,30 @@ Outcome runIconSet(const Pipeline& pipeline, bool folder) {
   std::optional<platform::Image> base = std::move(loaded.value());
   platform::seams::pauseAt("loaded");
   badgeColor = colorFromHex(args.color);
-  rendered.clear();
-  for (const SizeEntry& entry : sizes) {
-    const auto same = std::find_if(rendered.begin(), rendered.end(),
-                                   [&](const RenderedEntry& r) { return r.size == entry.size; });
-    if (same != rendered.end()) {
-      rendered.push_back({entry.size, entry.scale, same->image, same->png});
-      continue;
-    }
-    // The largest size comes last: the halvings made for the smaller ones are given back
-    // before it is drawn, so that they and the encodings under way on the other cores do not
-    // add up to the run's peak.
-    if (&entry == &sizes.back()) base->releaseHalvingsBelow(entry.size);
-    // An entry the renderer cannot draw is left out; the writer takes those drawn. Each picture
-    // drawn is encoded on the other cores while the next is drawn.
-    Result<platform::RasterImage> image = drawSlot(pipeline, {entry.size, {}, ""}, &*base);
+  // Each edge is drawn once, the largest first: its encoding, the longest of a run, goes on on
+  // the other cores while the smaller ones are drawn, rather than after them all. An edge the
+  // renderer cannot draw is tried again for each entry that has it, and left out when none
+  // succeeds; the writer takes those drawn.
+  std::vector<int> edges;
+  for (const SizeEntry& entry : sizes) edges.push_back(entry.size);
+  std::sort(edges.begin(), edges.end(), std::greater<>());
+  std::vector<RenderedEntry> drawn;
+  for (const int edge : edges) {
+    if (!drawn.empty() && drawn.back().size == edge) continue;
+    Result<platform::RasterImage> image = drawSlot(pipeline, {edge, {}, ""}, &*base);
     if (!image.ok()) continue;
-    rendered.push_back({entry.size, entry.scale, std::move(image.value())});
-    rendered.back().png = encodeAhead(rendered.back());
+    drawn.push_back({edge, 1, std::move(image.value())});
+    drawn.back().png = encodeAhead(drawn.back());
   }
   // The decoded pictures and their halvings are done with: given back before the writer
   // takes its own, so that they do not add to the peak.
   base.reset();
+  rendered.clear();
+  for (const SizeEntry& entry : sizes) {
+    const auto same = std::find_if(drawn.begin(), drawn.end(),
+                                   [&](const RenderedEntry& d) { return d.size == entry.size; });
+    if (same != drawn.end()) rendered.push_back({entry.size, entry.scale, same->image, same->png});
+  }
   if (rendered.empty()) return {4, "no sizes rendered\n"};
   if (folder) return written(pipeline.writeFolder(rendered, *args.output), "icon set");
   if (std::optional<IconError> error = pipeline.write(rendered, *args.output))
