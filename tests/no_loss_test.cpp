@@ -638,7 +638,7 @@ TEST(NoLoss, LongNamesSmallStacksAndDeepFoldersWork) {
   copyTree(sample("AppIcon.appiconset"), dir / "Set.appiconset");
   // An unreferenced folder deeper than a recursive walk should go, and a FIFO.
   std::string deep = dir / "Set.appiconset/deep";
-  for (int i = 0; i < 45; ++i) deep += "/d";
+  for (int i = 0; i < 200; ++i) deep += "/d";
   fs::create_directories(deep);
   testing_support::writeText(deep + "/leaf.txt", "leaf");
   ASSERT_EQ(::mkfifo((dir / "Set.appiconset/pipe").c_str(), 0640), 0);

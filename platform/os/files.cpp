@@ -98,8 +98,18 @@ std::optional<IconError> copyFile(const std::string& from, const std::string& to
   return std::nullopt;
 }
 
-std::optional<IconError> copyTree(const std::string& from, const std::string& to,
-                                  const std::optional<Identity>& except) {
+// A folder being copied: its entries, the next one to copy, and the bits it gets when done.
+struct OpenFolder {
+  std::string from, to;
+  std::vector<std::string> names;
+  size_t next = 0;
+  mode_t bits = 0;
+};
+
+// Copies one item; a folder is made and left open on `folders`, its entries copied later.
+std::optional<IconError> copyOne(const std::string& from, const std::string& to,
+                                 const std::optional<Identity>& except,
+                                 std::vector<OpenFolder>& folders) {
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) return posixError(errno, "could not copy " + from);
   if (except && st.st_dev == except->device && st.st_ino == except->inode) return std::nullopt;
@@ -122,9 +132,29 @@ std::optional<IconError> copyTree(const std::string& from, const std::string& to
   if (::mkdir(to.c_str(), 0700) != 0) return posixError(errno, "could not write " + to);
   Result<std::vector<std::string>> names = listDirectory(from);
   if (!names.ok()) return names.error();
-  for (const std::string& name : names.value())
-    if (auto error = copyTree(joinPath(from, name), joinPath(to, name), except)) return error;
-  return finishDirectory(to, st.st_mode & kPermissionBits);
+  folders.push_back({from, to, std::move(names.value()), 0, st.st_mode & kPermissionBits});
+  return std::nullopt;
+}
+
+// Depth first, with the open folders on the heap rather than the stack: a tree of any depth is
+// copied on a small stack.
+std::optional<IconError> copyTree(const std::string& from, const std::string& to,
+                                  const std::optional<Identity>& except) {
+  std::vector<OpenFolder> folders;
+  if (auto error = copyOne(from, to, except, folders)) return error;
+  while (!folders.empty()) {
+    OpenFolder& folder = folders.back();
+    if (folder.next == folder.names.size()) {
+      const std::optional<IconError> error = finishDirectory(folder.to, folder.bits);
+      folders.pop_back();
+      if (error) return error;
+      continue;
+    }
+    const std::string& name = folder.names[folder.next++];
+    const std::string entryFrom = joinPath(folder.from, name), entryTo = joinPath(folder.to, name);
+    if (auto error = copyOne(entryFrom, entryTo, except, folders)) return error;
+  }
+  return std::nullopt;
 }
 
 // A new entry reaches the disk too; a file system that cannot sync a folder still did the
@@ -146,14 +176,21 @@ std::optional<IconError> checkReplaceable(const std::string& path, ItemKind kind
 }
 
 // The old content we swapped out is ours to remove, even where its folders forbid their owner
-// to change them; folders of another owner stay as they are.
+// to change them; folders of another owner stay as they are. The folders still to visit are kept
+// on the heap, so that any depth fits a small stack.
 void makeFoldersRemovable(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  if ((st.st_mode & S_IRWXU) != S_IRWXU) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-    makeFoldersRemovable(it->path().string());
+  std::vector<std::string> pending = {path};
+  while (!pending.empty()) {
+    const std::string folder = std::move(pending.back());
+    pending.pop_back();
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if ((st.st_mode & S_IRWXU) != S_IRWXU) ::chmod(folder.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+      pending.push_back(it->path().string());
+  }
 }
 
 }  // namespace
