@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "tests/test_support.h"
@@ -15,7 +16,8 @@ using platform::RasterImage;
 // Records what the driver asked of each stage.
 struct Fakes {
   bool loads = true;
-  std::vector<int> renderFails;  // sizes whose render gives nothing
+  std::vector<int> renderFails;      // sizes whose render gives nothing
+  std::vector<int> renderFailsOnce;  // sizes whose first render gives nothing
   std::optional<IconError> writeError;
   std::optional<std::string> warning;      // what a folder writer that succeeded has to tell
   std::optional<catalog::AppIconSet> set;  // what loadSet gives; nothing: an error
@@ -41,6 +43,12 @@ struct Fakes {
                       calls.push_back("render " + std::to_string(size) + " " + label);
                       for (int f : renderFails)
                         if (f == size) return std::nullopt;
+                      const auto once =
+                          std::find(renderFailsOnce.begin(), renderFailsOnce.end(), size);
+                      if (once != renderFailsOnce.end()) {
+                        renderFailsOnce.erase(once);
+                        return std::nullopt;
+                      }
                       return testing_support::solidPicture(size, size, 1, 2, 3, 255);
                     },
                     [this](const std::vector<RenderedEntry>& entries, const std::string& out) {
@@ -145,6 +153,29 @@ TEST(Driver, FailedRendersAreSkippedAndAllFailedIsStatus4) {
   EXPECT_EQ(outcome.status, 4);
   EXPECT_EQ(outcome.message, "no sizes rendered\n");
   EXPECT_EQ(all.calls.back(), "render 16 ");
+}
+
+// Each entry stands for one draw: when the first draw of a shared size fails and the retry for
+// the next entry of that size works, only the first entry is left out.
+TEST(Driver, AnEntryWhoseDrawFailedIsLeftOutWhenTheNextOfItsSizeIsDrawn) {
+  for (const int edge : {32, 256, 512}) {
+    args = Args("in", "out");
+    Fakes fakes;
+    fakes.renderFailsOnce = {edge};
+    EXPECT_EQ(runDriver(fakes.pipeline()).status, 0) << edge;
+    std::vector<SizeEntry> expected(sizes.begin(), sizes.end());
+    expected.erase(std::find_if(expected.begin(), expected.end(),
+                                [&](const SizeEntry& e) { return e.size == edge; }));
+    ASSERT_EQ(rendered.size(), expected.size()) << edge;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(rendered[i].size, expected[i].size) << edge << ", entry " << i;
+      EXPECT_EQ(rendered[i].scale, expected[i].scale) << edge << ", entry " << i;
+    }
+    EXPECT_EQ(
+        std::count(fakes.calls.begin(), fakes.calls.end(), "render " + std::to_string(edge) + " "),
+        2)
+        << edge;
+  }
 }
 
 TEST(Driver, WriterErrorIsStatus5WithItsDescriptionUntrimmed) {

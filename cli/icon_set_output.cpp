@@ -25,10 +25,14 @@ Outcome runIconSet(const Pipeline& pipeline, bool folder) {
   for (const SizeEntry& entry : sizes) edges.push_back(entry.size);
   std::sort(edges.begin(), edges.end(), std::greater<>());
   std::vector<RenderedEntry> drawn;
+  std::vector<int> failed;  // an edge for each draw of it that failed
   for (const int edge : edges) {
     if (!drawn.empty() && drawn.back().size == edge) continue;
     Result<platform::RasterImage> image = drawSlot(pipeline, {edge, {}, ""}, &*base);
-    if (!image.ok()) continue;
+    if (!image.ok()) {
+      failed.push_back(edge);
+      continue;
+    }
     drawn.push_back({edge, 1, std::move(image.value())});
     drawn.back().png = encodeAhead(drawn.back());
   }
@@ -37,6 +41,13 @@ Outcome runIconSet(const Pipeline& pipeline, bool folder) {
   base.reset();
   rendered.clear();
   for (const SizeEntry& entry : sizes) {
+    // The draws of an edge stand for its entries in table order: an entry whose draw failed is
+    // left out, though a later entry of its edge was drawn.
+    const auto miss = std::find(failed.begin(), failed.end(), entry.size);
+    if (miss != failed.end()) {
+      failed.erase(miss);
+      continue;
+    }
     const auto same = std::find_if(drawn.begin(), drawn.end(),
                                    [&](const RenderedEntry& d) { return d.size == entry.size; });
     if (same != drawn.end()) rendered.push_back({entry.size, entry.scale, same->image, same->png});

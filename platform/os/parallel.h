@@ -40,7 +40,8 @@ class TaskQueue {
   // The process's queue, with a helper for every core but the caller's.
   static TaskQueue& shared();
 
-  // How many helper threads the queue has when started.
+  // How many helper threads the queue asks for when started; fewer run where a thread cannot
+  // start, and what none takes then runs in helpUntil.
   size_t helperCount() const;
 
   // Throws std::bad_alloc when memory runs out; the task is then not queued.
