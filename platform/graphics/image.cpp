@@ -38,11 +38,6 @@ class PictureSource {
     return nullptr;
   }
 
-  void releaseHalvingsBelow(int edge) {
-    for (Slot& slot : slots_)
-      if (slot.pyramid) slot.pyramid->releaseLevelsBelow(edge);
-  }
-
   bool vector() const { return static_cast<bool>(drawAt_); }
 
   std::optional<RasterImage> pictureFor(int edge) {
@@ -119,7 +114,5 @@ std::optional<int> Image::largestEdge() const {
 }
 
 Pyramid* Image::pyramidFor(int edge) const { return source_->pyramidFor(edge); }
-
-void Image::releaseHalvingsBelow(int edge) const { source_->releaseHalvingsBelow(edge); }
 
 }  // namespace platform

@@ -34,9 +34,6 @@ class Image {
   // smallest at least that large, else the largest; the best ranked of one edge. Each is decoded
   // at most once. Nothing when none decodes.
   std::optional<RasterImage> pictureFor(int edge) const;
-  // Gives back the halvings narrower than `edge` pixels, made for drawing at smaller sizes;
-  // later draws make them again where they need them. The decoded pictures are kept.
-  void releaseHalvingsBelow(int edge) const;
   // The edge of the largest stored picture that decodes; nothing for a vector image, which has
   // no size of its own, or when none decodes.
   std::optional<int> largestEdge() const;

@@ -301,13 +301,6 @@ const Level* Pyramid::levelFor(double width, double height) {
   }
 }
 
-void Pyramid::releaseLevelsBelow(int width) {
-  // Each level is narrower than the one before it.
-  size_t keep = 0;
-  while (keep < levels_.size() && levels_[keep]->width >= width) ++keep;
-  levels_.resize(keep);
-}
-
 void drawPicture(CanvasPixels px, Pyramid& pyramid, Rect rect) {
   if (!(rect.width > 0) || !(rect.height > 0)) return;
   const Level* level = pyramid.levelFor(rect.width, rect.height);

@@ -23,8 +23,6 @@ class Pyramid {
   const RasterImage& base() const { return base_; }
   // The smallest halving at least width x height, or nullptr when that is the picture itself.
   const Level* levelFor(double width, double height);
-  // Drops the halvings narrower than `width`; levelFor makes them again when asked.
-  void releaseLevelsBelow(int width);
 
  private:
   RasterImage base_;

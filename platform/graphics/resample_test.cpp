@@ -139,20 +139,4 @@ TEST(Resample, RowsComeOutAlikeAcrossBands) {
   }
 }
 
-TEST(Resample, HalvingsGivenBackAreMadeAgainTheSame) {
-  const RasterImage src = testing_support::makePicture(256, 256, detailed);
-  const platform::Image image = platform::Image::fromPicture(src);
-  const auto drawFrom = [](const platform::Image& from, int size) {
-    auto canvas = platform::Canvas::create(size);
-    platform::DrawingContext context(*canvas);
-    context.drawImage(from, {0, 0, double(size), double(size)});
-    return *platform::snapshot(std::move(*canvas));
-  };
-  const RasterImage before = drawFrom(image, 16);
-  image.releaseHalvingsBelow(64);
-  EXPECT_TRUE(std::ranges::equal(drawFrom(image, 16).rgba(), before.rgba()));
-  image.releaseHalvingsBelow(1024);
-  EXPECT_TRUE(std::ranges::equal(drawFrom(image, 100).rgba(), draw(src, 100).rgba()));
-}
-
 }  // namespace
