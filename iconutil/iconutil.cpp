@@ -88,16 +88,16 @@ platform::Outcome toIcns(const std::string& inputArg, std::optional<std::string>
   std::stable_sort(largestFirst.begin(), largestFirst.end(), [&files](size_t a, size_t b) {
     return files[a].entry->size > files[b].entry->size;
   });
+  const auto checkOne = [&](size_t piece) {
+    File& file = files[largestFirst[piece]];
+    try {
+      file.size = platform::checkPng(file.bytes);
+    } catch (const std::bad_alloc&) {
+      file.size.reset();
+    }
+  };
   const auto check = [&] {
-    platform::forEachInParallel(largestFirst.size(), platform::hardwareThreads(),
-                                [&](size_t piece) {
-                                  File& file = files[largestFirst[piece]];
-                                  try {
-                                    file.size = platform::checkPng(file.bytes);
-                                  } catch (const std::bad_alloc&) {
-                                    file.size.reset();
-                                  }
-                                });
+    platform::forEachInParallel(largestFirst.size(), platform::hardwareThreads(), checkOne);
   };
   // The first file, in chunk order, that cannot go into the container, and why.
   const auto problem = [&]() -> std::optional<std::string> {

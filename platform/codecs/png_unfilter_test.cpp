@@ -7,7 +7,7 @@
 
 namespace {
 
-// PNG's Paeth predictor as the specification states it.
+// The Paeth predictor as the PNG format defines it.
 uint8_t paeth(int a, int b, int c) {
   const int p = a + b - c;
   const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
