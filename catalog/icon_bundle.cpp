@@ -108,7 +108,7 @@ Result<platform::Written> writeBadgedBundle(const IconBundle& source,
   try {
     return platform::replaceDirectory(
         outputPath, [&](const std::string& built) { return build(source, badge, built); },
-        platform::permissionBits(source.directory));
+        platform::permissionBits(source.directory), source.directory);
   } catch (const std::bad_alloc&) {
     return IconError{"catalog", 3, "not enough memory"};
   }

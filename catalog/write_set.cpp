@@ -69,7 +69,7 @@ Result<platform::Written> writeBadgedSet(const AppIconSet& source, const DrawPic
   try {
     return platform::replaceDirectory(
         outputPath, [&](const std::string& built) { return build(source, draw, built); },
-        platform::permissionBits(source.directory));
+        platform::permissionBits(source.directory), source.directory);
   } catch (const std::bad_alloc&) {
     return IconError{"catalog", 3, "not enough memory"};
   }

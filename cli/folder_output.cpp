@@ -5,6 +5,7 @@
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/svg.h"
 #include "platform/os/mapped_file.h"
+#include "platform/os/test_seams.h"
 
 namespace {
 
@@ -28,66 +29,81 @@ Run runForFolder(const std::string& path) {
   return nullptr;
 }
 
-Outcome badgeFolder(const Pipeline& pipeline, const std::string& source, const std::string& copy,
-                    std::string& warnings);
-
-// Badges every item of the source folder into its copy, which holds the same names: items the
-// runs badge are replaced in the copy by the run, folders of no format of their own are walked.
-// The first run that fails ends the walk with its outcome; warnings are gathered.
+// Badges every item of the copy (a copy of the folder `source` as it was read) in place, walking
+// it rather than the source, so that what is badged is what was copied: an item that was a link
+// stays one, whatever the source holds now. Android resource folders take their own rules, read
+// from the source (an earlier run's layers name files the copy loses first). Folders of no format
+// of their own are walked, with the folders still to visit on the heap. The first run that fails
+// ends the walk with its outcome; warnings are gathered.
 Outcome badgeTree(const Pipeline& pipeline, const std::string& source, const std::string& copy,
                   std::string& warnings) {
-  Result<std::vector<std::string>> names = platform::listDirectory(source);
-  if (!names.ok()) return unloadable(names.error().description);
-  for (const std::string& name : names.value()) {
-    const std::string from = platform::joinPath(source, name), to = platform::joinPath(copy, name);
-    if (platform::itemKind(to, false) == platform::ItemKind::kMissing) continue;  // left out
-    Run run = nullptr;
-    switch (platform::itemKind(from, false)) {
-      case platform::ItemKind::kDirectory:
-        run = runForFolder(from);
-        if (!run) {
-          if (Outcome walked = badgeFolder(pipeline, from, to, warnings); walked.status != 0)
-            return walked;
-          continue;
-        }
-        break;
-      case platform::ItemKind::kRegularFile:
-        run = runForFile(from);
-        break;
-      default:  // links stay links, copied as they are
-        break;
+  std::vector<std::string> pending = {""};
+  while (!pending.empty()) {
+    const std::string folder = std::move(pending.back());
+    pending.pop_back();
+    const std::string here = folder.empty() ? copy : platform::joinPath(copy, folder);
+    if (isAndroidResources(here)) {
+      const std::string from = folder.empty() ? source : platform::joinPath(source, folder);
+      if (Outcome outcome = badgeAndroidResources(pipeline, from, here, false, warnings);
+          outcome.status != 0)
+        return outcome;
+      continue;
     }
-    if (!run) continue;
-    args.input = from;
-    args.output = to;
-    const Outcome outcome = run(pipeline);
-    if (outcome.status != 0) return outcome;
-    warnings += outcome.message;
+    Result<std::vector<std::string>> names = platform::listDirectory(here);
+    if (!names.ok()) return unloadable(names.error().description);
+    for (auto name = names.value().rbegin(); name != names.value().rend(); ++name) {
+      const std::string item = platform::joinPath(here, *name);
+      Run run = nullptr;
+      switch (platform::itemKind(item, false)) {
+        case platform::ItemKind::kDirectory:
+          run = runForFolder(item);
+          if (!run) pending.push_back(folder.empty() ? *name : platform::joinPath(folder, *name));
+          break;
+        case platform::ItemKind::kRegularFile:
+          run = runForFile(item);
+          break;
+        default:  // links stay links, copied as they are
+          break;
+      }
+      if (!run) continue;
+      args.input = item;
+      args.output = item;
+      const Outcome outcome = run(pipeline);
+      if (outcome.status != 0) return outcome;
+      warnings += outcome.message;
+    }
   }
   return {0, ""};
 }
 
-// An Android resource folder's launcher icons, or every icon of any other folder.
-Outcome badgeFolder(const Pipeline& pipeline, const std::string& source, const std::string& copy,
-                    std::string& warnings) {
-  return isAndroidResources(source) ? badgeAndroidResources(pipeline, source, copy, false, warnings)
-                                    : badgeTree(pipeline, source, copy, warnings);
+// The message with each path in the copy told as the path the user knows: a load failure names
+// the input's item, anything else the output's.
+std::string withUserPaths(std::string message, const std::string& copy, const std::string& input,
+                          const std::string& output, int status) {
+  const std::string& shown = status == 3 ? input : output;
+  for (size_t at = 0; (at = message.find(copy, at)) != std::string::npos;) {
+    message.replace(at, copy.size(), shown);
+    at += shown.size();
+  }
+  return message;
 }
 
 }  // namespace
 
-// A copy of the input folder, built beside the output and put in its place at once, with every
-// icon in it badged in its own format and every other item copied as it is. An Android resource
-// folder badged into another folder (a build type's resources, which override the main ones file
-// by file) gives only the files that override, added to what that folder holds.
+// The output folder made to hold a badged copy of the input folder, in one transaction that
+// changes only what differs from what the output holds: every icon badged in its own format,
+// every other item as it is, and whatever else the output holds kept. An Android resource folder
+// badged into another folder (a build type's resources, which override the main ones file by
+// file) gives only the files that override, added to what that folder holds.
 Outcome runFolder(const Pipeline& pipeline) {
   const std::string source = *args.input, target = *args.output;
   const bool overrides = isAndroidResources(source) && !platform::sameItem(source, target);
   const bool targetIsFolder = platform::itemKind(target, true) == platform::ItemKind::kDirectory;
-  std::string warnings;
+  const std::string start = overrides ? target : source;
+  std::string warnings, copy;
   Outcome failed{0, ""};
   const auto build = [&](const std::string& built) -> std::optional<IconError> {
-    const std::string& start = overrides ? target : source;
+    copy = built;
     if (!overrides || targetIsFolder) {
       Result<std::vector<std::string>> names = platform::listDirectory(start);
       if (!names.ok()) return names.error();
@@ -97,22 +113,36 @@ Outcome runFolder(const Pipeline& pipeline) {
                 platform::joinPath(start, name), platform::joinPath(built, name), target))
           return error;
     }
+    platform::seams::pauseAt("copied");
     failed = overrides ? badgeAndroidResources(pipeline, source, built, true, warnings)
-                       : badgeFolder(pipeline, source, built, warnings);
+                       : badgeTree(pipeline, source, built, warnings);
     if (failed.status != 0) return IconError{"folder", failed.status, ""};
     return std::nullopt;
   };
-  // A build type's resource folder is often not there yet (app/src/debug/res).
-  if (overrides && !targetIsFolder)
+  // A build type's resource folder is often not there yet (app/src/debug/res): the folders
+  // made for it go again when the run fails.
+  std::vector<std::string> madeFolders;
+  if (overrides && !targetIsFolder) {
+    for (std::string at = platform::parentDirectory(
+             platform::withoutTrailingSlashes(platform::absolutePath(target)));
+         platform::itemKind(at, false) == platform::ItemKind::kMissing;
+         at = platform::parentDirectory(at))
+      madeFolders.push_back(at);
     if (std::optional<IconError> error = platform::makeDirectory(platform::parentDirectory(
             platform::withoutTrailingSlashes(platform::absolutePath(target)))))
       return written(error, "folder");
+  }
   const Result<platform::Written> result = platform::replaceDirectory(
-      target, build, platform::permissionBits(overrides && targetIsFolder ? target : source));
+      target, build, platform::permissionBits(overrides && targetIsFolder ? target : source),
+      start);
   args.input = source;
   args.output = target;
-  if (failed.status != 0) return failed;
-  const Outcome outcome = written(result, "folder");
-  if (outcome.status == 0 && outcome.message.empty()) return {0, warnings};
+  Outcome outcome = failed.status != 0 ? failed : written(result, "folder");
+  if (outcome.status != 0)
+    for (const std::string& folder : madeFolders) platform::removeEmptyFolder(folder);
+  if (!copy.empty())
+    outcome.message = withUserPaths(outcome.message, copy, source, target, outcome.status);
+  if (outcome.status == 0 && outcome.message.empty())
+    return {0, withUserPaths(warnings, copy, source, target, 3)};
   return outcome;
 }

@@ -355,7 +355,7 @@ TEST(AssetCatalog, AnOutputInsideTheSourceIsNeverCopiedIntoItself) {
   }
 }
 
-// A set its user may not change but owns: the old copy is removed all the same. Root may change
+// A set its user may not change but owns is written as its owner could. Root may change
 // anything, so a run as root drops to user 65534, who then owns the set.
 TEST(AssetCatalog, AReadOnlySetOfItsUserIsReplacedWithNothingLeftBehind) {
   const bool root = ::geteuid() == 0;
@@ -394,19 +394,13 @@ TEST(AssetCatalog, AReadOnlySetOfItsUserIsReplacedWithNothingLeftBehind) {
                     root ? stage.badgewright() : testing_support::badgewrightBinary());
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(modes(set)[""], 0555u);
-    const auto names = testing_support::listDirectory(parent);
-    if (!c.foreignFolder) {
-      EXPECT_EQ(result.err, "");
-      EXPECT_EQ(names, std::vector<std::string>{"U.appiconset"});
-    } else {
-      // What stays is named, and named as ours.
-      ASSERT_EQ(names.size(), 2u);
-      EXPECT_EQ(names[1], "U.appiconset");
-      EXPECT_TRUE(names[0].starts_with(".badgewright-scratch-")) << names[0];
-      EXPECT_EQ(result.err,
-                "asset catalog written, but the old copy was left behind: could not "
-                "remove " +
-                    parent + "/" + names[0] + ": Permission denied\n");
+    // Only the pictures change: nothing is swapped out, so nothing is left behind, and another
+    // user's folder stays where it is.
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(testing_support::listDirectory(parent), std::vector<std::string>{"U.appiconset"});
+    if (c.foreignFolder) {
+      const std::vector<uint8_t> theirs = testing_support::readBytes(set + "/theirs/file");
+      EXPECT_EQ(std::string(theirs.begin(), theirs.end()), "theirs");
     }
     ::chmod(set.c_str(), 0755);
   }

@@ -555,24 +555,44 @@ TEST(NoLoss, AnInterruptWhileAFolderIsBuiltLeavesTheTargetAsItWas) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST(NoLoss, WhatAnotherProgramAddsToTheTargetDuringARunIsKept) {
-  Samples s;
-  const Pause install("install");
-  Scratch tmp;
-  Started run(command(testing_support::seamedBadgewrightBinary(), job(s.set, s.set)),
-              tmp.options({install.env()}));
-  ASSERT_TRUE(install.reached());
-  // Xcode or a sync client takes no lock of ours.
-  testing_support::writeText(s.set + "/added-meanwhile.txt", "theirs");
-  const auto before = tree(s.set);
-  install.resume();
-  const ProcessResult result = run.finish();
-  EXPECT_EQ(result.status, 5);
-  EXPECT_EQ(result.err, "asset catalog write failed: could not replace " + s.set +
-                            ": it changed while it was rebuilt\n");
-  EXPECT_EQ(tree(s.set), before);
-  EXPECT_TRUE(scratchIn(s.dir / "Assets.xcassets").empty());
-  EXPECT_TRUE(tmp.empty());
+TEST(NoLoss, WhatAnotherProgramWritesToTheTargetDuringARunIsKept) {
+  // Xcode or a sync client takes no lock of ours. A file it adds is no business of the run; a
+  // file the run replaces, rewritten meanwhile, stops the run with everything as it was.
+  const struct {
+    const char* name;
+    std::string file;
+    bool replaced;  // one of the pictures the run redraws
+  } cases[] = {{"a file added to the set", "added-meanwhile.txt", false},
+               {"a file added to a subfolder", "extra/added-meanwhile.txt", false},
+               {"a picture rewritten", "icon_16x16.png", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Samples s;
+    fs::create_directory(s.set + "/extra");
+    const Pause install("install");
+    Scratch tmp;
+    Started run(command(testing_support::seamedBadgewrightBinary(), job(s.set, s.set)),
+                tmp.options({install.env()}));
+    ASSERT_TRUE(install.reached());
+    // Written as editors do: a new file renamed over the old one.
+    testing_support::writeText(s.set + "/theirs.tmp", "theirs");
+    fs::rename(s.set + "/theirs.tmp", s.set + "/" + c.file);
+    const auto before = tree(s.set);
+    install.resume();
+    const ProcessResult result = run.finish();
+    if (c.replaced) {
+      EXPECT_EQ(result.status, 5);
+      EXPECT_EQ(result.err, "asset catalog write failed: could not replace " + s.set + "/" +
+                                c.file + ": it changed while it was rebuilt\n");
+      EXPECT_EQ(tree(s.set), before);
+    } else {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(tree(s.set).at(c.file), "theirs");
+      EXPECT_NE(tree(s.set).at("icon_16x16.png"), before.at("icon_16x16.png"));
+    }
+    EXPECT_TRUE(scratchIn(s.dir / "Assets.xcassets").empty());
+    EXPECT_TRUE(tmp.empty());
+  }
 }
 
 TEST(NoLoss, AKilledRunsScratchIsClearedByTheNextRunOnThatTargetAndNothingElse) {
@@ -680,3 +700,233 @@ TEST(NoLoss, LongNamesSmallStacksAndDeepFoldersWork) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FileIdentity {
+  ino_t inode;
+  int64_t modified;
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identityOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return {st.st_ino, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, st.st_mode,
+          st.st_uid, st.st_gid};
+}
+
+std::vector<uint8_t> squarePng(int edge) {
+  return *platform::encodePng(testing_support::solidPicture(edge, edge, 40, 60, 200, 255), edge,
+                              edge);
+}
+
+// An icon folder as an app keeps it: a picture to badge, and items no run changes.
+void makeIcons(const std::string& root) {
+  testing_support::putFile(root + "/icon.png", squarePng(64));
+  testing_support::putFile(root + "/sub/32x32.png", squarePng(32));
+  testing_support::putFile(root + "/Info.plist", {'<', 'p', '/', '>'});
+  testing_support::putFile(root + "/sub/notes.txt", {'n'});
+  const timespec longAgo[2] = {{1700000000, 0}, {1700000000, 0}};
+  ::utimensat(AT_FDCWD, (root + "/Info.plist").c_str(), longAgo, AT_SYMLINK_NOFOLLOW);
+}
+
+}  // namespace
+
+TEST(NoLoss, AFolderOutputChangesOnlyWhatItBadges) {
+  TempDir dir;
+  makeIcons(dir / "out/icons");
+  testing_support::writeText(dir / "out/NOTES.txt", "the user's");
+  const auto inputBefore = tree(dir / "out/icons");
+  // Into the folder that holds the input: the input and the user's file stay.
+  ProcessResult result = badgewright(job(dir / "out/icons", dir / "out"));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(tree(dir / "out/icons"), inputBefore);
+  EXPECT_EQ(tree(dir / "out").at("NOTES.txt"), "the user's");
+  EXPECT_NE(tree(dir / "out").at("icon.png"), inputBefore.at("icon.png"));
+  // In place: the folders and every file the run does not change keep inode, time and mode.
+  const std::string icons = dir / "out/icons";
+  // A folder's time tells when an entry in it last changed, which the run does.
+  const auto kept = [&] {
+    std::map<std::string, FileIdentity> ids;
+    for (const char* name : {"", "/sub", "/Info.plist", "/sub/notes.txt"}) {
+      ids[name] = identityOf(icons + name);
+      if (S_ISDIR(ids[name].mode)) ids[name].modified = 0;
+    }
+    return ids;
+  };
+  const auto keptBefore = kept();
+  result = badgewright(job(icons, icons));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(kept(), keptBefore);
+  EXPECT_NE(tree(icons).at("icon.png"), inputBefore.at("icon.png"));
+  EXPECT_NE(tree(icons).at("sub/32x32.png"), inputBefore.at("sub/32x32.png"));
+  // An output inside its input is not copied into itself.
+  result = badgewright(job(icons, icons + "/badged"));
+  ASSERT_EQ(result.status, 0) << result.err.substr(0, 300);
+  EXPECT_TRUE(fs::is_regular_file(icons + "/badged/icon.png"));
+  EXPECT_FALSE(fs::exists(icons + "/badged/badged"));
+}
+
+TEST(NoLoss, NothingIsWrittenThroughALinkThatBecameAnIconDuringTheRun) {
+  TempDir dir;
+  makeIcons(dir / "icons");
+  testing_support::putFile(dir / "victim.png", squarePng(48));
+  ASSERT_EQ(::mkdir((dir / "RealSet.appiconset").c_str(), 0755), 0);
+  copyTree(sample("AppIcon.appiconset"), dir / "icons/Set.appiconset");
+  fs::create_symlink("../victim.png", dir / "icons/link.png");
+  fs::create_symlink("../RealSet.appiconset", dir / "icons/Linked.appiconset");
+  copyTree(sample("AppIcon.appiconset"), dir / "RealSet.appiconset/inner");
+  const auto victim = testing_support::readBytes(dir / "victim.png");
+  const auto realSet = tree(dir / "RealSet.appiconset");
+  const Pause copied("copied");
+  Scratch tmp;
+  Started run(
+      command(testing_support::seamedBadgewrightBinary(), job(dir / "icons", dir / "icons")),
+      tmp.options({copied.env()}));
+  ASSERT_TRUE(copied.reached());
+  // Another program puts real icons where the links were.
+  fs::remove(dir / "icons/link.png");
+  testing_support::putFile(dir / "icons/link.png", squarePng(48));
+  fs::remove(dir / "icons/Linked.appiconset");
+  copyTree(sample("AppIcon.appiconset"), dir / "icons/Linked.appiconset");
+  copied.resume();
+  const ProcessResult result = run.finish();
+  EXPECT_EQ(testing_support::readBytes(dir / "victim.png"), victim);
+  EXPECT_EQ(tree(dir / "RealSet.appiconset"), realSet);
+  // What the other program wrote is kept or refused, never overwritten unseen.
+  if (result.status == 0) {
+    EXPECT_EQ(testing_support::readBytes(dir / "icons/link.png"), squarePng(48));
+  } else {
+    EXPECT_EQ(result.status, 5) << result.err;
+  }
+  EXPECT_TRUE(tmp.empty());
+}
+
+TEST(NoLoss, ATransactionCutShortIsUndoneOrFinishedByTheNextRun) {
+  // Stopped (as by SIGKILL or a power cut) after each step of putting a badged set in place,
+  // and once after the transaction was committed: the next run into the same folder leaves the
+  // set all-old or all-new, and no scratch.
+  Samples s;
+  const std::string catalog = s.dir / "Assets.xcassets";
+  const std::string pristine = s.dir / "pristine";
+  copyTree(s.set, pristine);
+  const auto old = tree(s.set);
+  Samples fresh;
+  ASSERT_EQ(badgewright(job(fresh.set, fresh.set)).status, 0);
+  const auto badged = tree(fresh.set);
+  int undone = 0, finished = 0;
+  for (int stop = 1; stop < 100; ++stop) {
+    SCOPED_TRACE("stopped after step " + std::to_string(stop));
+    fs::remove_all(s.set);
+    copyTree(pristine, s.set);
+    Scratch tmp;
+    const ProcessResult killed =
+        testing_support::run(command(testing_support::seamedBadgewrightBinary(), job(s.set, s.set)),
+                             tmp.options({"BADGEWRIGHT_STOP=transaction:" + std::to_string(stop)}));
+    if (killed.status == 0) {  // past the last step
+      EXPECT_EQ(tree(s.set), badged);
+      break;
+    }
+    ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+    ASSERT_EQ(scratchIn(catalog).size(), 1u);
+    // The killed run's workspace is older than the next run.
+    const timespec aMinuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ::utimensat(AT_FDCWD, (catalog + "/" + scratchIn(catalog)[0]).c_str(), aMinuteAgo, 0);
+    const ProcessResult next = badgewright(job(sample("App.png"), catalog + "/other.icns"));
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_TRUE(scratchIn(catalog).empty());
+    fs::remove(catalog + "/other.icns");
+    const auto now = tree(s.set);
+    if (now == old) {
+      ++undone;
+    } else {
+      EXPECT_EQ(now, badged);
+      ++finished;
+    }
+  }
+  EXPECT_GE(undone, 10);   // a step for each of the ten pictures, at least
+  EXPECT_EQ(finished, 1);  // stopped after the commit
+}
+
+TEST(NoLoss, AnEditInPlaceKeepsOwnersAndModesAsAUserExpects) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root writes files it does not own";
+  // A shared bundle of user 65534, its Assets folder set-group-ID for group 65533.
+  TempDir dir;
+  const std::string bundle = dir / "App.icon";
+  copyTree(sample("App.icon"), bundle);
+  for (const auto& e : fs::recursive_directory_iterator(bundle))
+    ::lchown(e.path().c_str(), 65534, 65534);
+  ::chown(bundle.c_str(), 65534, 65534);
+  ::chown((bundle + "/Assets").c_str(), 65534, 65533);
+  ::chmod((bundle + "/Assets").c_str(), 02775);
+  ::chmod((bundle + "/icon.json").c_str(), 0640);
+  const auto assetsBefore = identityOf(bundle + "/Assets");
+  const ProcessResult result = badgewright(job(bundle, bundle));
+  ASSERT_EQ(result.status, 0) << result.err;
+  // Replaced: its owner, group and mode.
+  const FileIdentity json = identityOf(bundle + "/icon.json");
+  EXPECT_EQ(json.owner, 65534u);
+  EXPECT_EQ(json.group, 65534u);
+  EXPECT_EQ(json.mode & 07777, 0640u);
+  // New: the folder's owner and its set-group-ID group; the folder itself as it was.
+  const FileIdentity badge = identityOf(bundle + "/Assets/badgewright-badge.png");
+  EXPECT_EQ(badge.owner, 65534u);
+  EXPECT_EQ(badge.group, 65533u);
+  EXPECT_EQ(identityOf(bundle + "/Assets").inode, assetsBefore.inode);
+  EXPECT_EQ(identityOf(bundle + "/Assets").mode, assetsBefore.mode);
+  EXPECT_EQ(identityOf(bundle).owner, 65534u);
+}
+
+TEST(NoLoss, AReadOnlySubfolderIsWrittenAsItsOwnerCould) {
+  const bool root = ::geteuid() == 0;
+  const testing_support::UnprivilegedStage stage;
+  if (const std::string reason = stage.unreachableReason(); root && !reason.empty())
+    GTEST_SKIP() << reason;
+  TempDir open;
+  ::chmod(open.path().c_str(), 0755);
+  const std::string parent = open / "app";
+  const std::string icons = parent + "/icons";
+  makeIcons(icons);
+  if (root)
+    for (const auto& e : fs::recursive_directory_iterator(parent))
+      ::lchown(e.path().c_str(), 65534, 65534);
+  if (root) ::chown(parent.c_str(), 65534, 65534);
+  ::chmod((icons + "/sub").c_str(), 0555);
+  const auto before = tree(icons);
+  RunOptions unprivileged;
+  unprivileged.asNobody = true;
+  const ProcessResult result =
+      badgewright(job(icons, icons), unprivileged,
+                  root ? stage.badgewright() : testing_support::badgewrightBinary());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(tree(icons).at("sub/32x32.png"), before.at("sub/32x32.png"));
+  EXPECT_EQ(identityOf(icons + "/sub").mode & 07777, 0555u);
+  ::chmod((icons + "/sub").c_str(), 0755);
+}
+
+TEST(NoLoss, DeepFoldersAndFailedOverlaysLeaveNothingBehind) {
+  TempDir dir;
+  // A plain folder 150 levels deep, badged on a small stack.
+  std::string deep = dir / "icons";
+  for (int i = 0; i < 150; ++i) deep += "/d";
+  testing_support::putFile(deep + "/icon.png", squarePng(32));
+  RunOptions smallStack;
+  smallStack.stackBytes = kSanitized ? -1 : 64 * 1024;
+  ProcessResult result = badgewright(job(dir / "icons", dir / "icons"), smallStack);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(testing_support::readBytes(deep + "/icon.png"), squarePng(32));
+  // A failed run into a build type's resources that were not there takes away the folders it
+  // made for them, and its message names the user's file.
+  const std::string res = dir / "app/src/main/res";
+  testing_support::putFile(res + "/mipmap-hdpi/ic_launcher.png", squarePng(72));
+  std::vector<uint8_t> broken = squarePng(48);
+  broken.resize(broken.size() - 20);
+  testing_support::putFile(res + "/mipmap-mdpi/ic_launcher.png", broken);
+  result = badgewright(job(res, dir / "app/src/debug/res"));
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err, "could not load input: " + res + "/mipmap-mdpi/ic_launcher.png\n");
+  EXPECT_FALSE(fs::exists(dir / "app/src/debug"));
+}

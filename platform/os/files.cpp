@@ -25,19 +25,6 @@ mode_t currentUmask() {
   return mask;
 }
 
-bool writeAll(int fd, std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 constexpr mode_t kPermissionBits = 0777;
 
 // Where an item lies, the same however its path is spelled.
@@ -76,34 +63,26 @@ std::optional<IconError> finishDirectory(const std::string& path,
   return std::nullopt;
 }
 
+// A file of the copy shares its data with the source's where the file system allows (a hard
+// link: nothing is read or written), else holds a copy of it. Either way nothing is flushed: the
+// transaction that puts the copy in place makes what it puts reach the disk.
 std::optional<IconError> copyFile(const std::string& from, const std::string& to, mode_t bits) {
+  if (::link(from.c_str(), to.c_str()) == 0) return std::nullopt;
   Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (in.get() < 0) return posixError(errno, "could not copy " + from);
   Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (out.get() < 0) return posixError(errno, "could not write " + to);
-  // On the heap: the run may have a small stack.
-  constexpr size_t kBufferBytes = 65536;
-  const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBufferBytes]);
-  for (;;) {
-    const ssize_t n = ::read(in.get(), buffer.get(), kBufferBytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return posixError(errno, "could not copy " + from);
-    if (n == 0) break;
-    if (!writeAll(out.get(), std::span<const uint8_t>(buffer.get(), static_cast<size_t>(n))))
-      return posixError(errno, "could not write " + to);
-  }
-  if (::fchmod(out.get(), bits) != 0 || flushToStorage(out.get()) != 0 ||
-      ::close(out.release()) != 0)
+  if (!copyBytes(in.get(), out.get())) return posixError(errno, "could not copy " + from);
+  if (::fchmod(out.get(), bits) != 0 || ::close(out.release()) != 0)
     return posixError(errno, "could not write " + to);
   return std::nullopt;
 }
 
-// A folder being copied: its entries, the next one to copy, and the bits it gets when done.
+// A folder being copied: its entries and the next one to copy.
 struct OpenFolder {
   std::string from, to;
   std::vector<std::string> names;
   size_t next = 0;
-  mode_t bits = 0;
 };
 
 // Copies one item; a folder is made and left open on `folders`, its entries copied later.
@@ -128,11 +107,11 @@ std::optional<IconError> copyOne(const std::string& from, const std::string& to,
   }
   if (!S_ISDIR(st.st_mode))
     return IconError{"posix", EINVAL, "could not copy " + from + ": not a file, folder or link"};
-  // Filled while only its owner may enter, then given the source's bits.
+  // Private: the transaction that puts the copy in place gives each folder its bits.
   if (::mkdir(to.c_str(), 0700) != 0) return posixError(errno, "could not write " + to);
   Result<std::vector<std::string>> names = listDirectory(from);
   if (!names.ok()) return names.error();
-  folders.push_back({from, to, std::move(names.value()), 0, st.st_mode & kPermissionBits});
+  folders.push_back({from, to, std::move(names.value()), 0});
   return std::nullopt;
 }
 
@@ -145,12 +124,11 @@ std::optional<IconError> copyTree(const std::string& from, const std::string& to
   while (!folders.empty()) {
     OpenFolder& folder = folders.back();
     if (folder.next == folder.names.size()) {
-      const std::optional<IconError> error = finishDirectory(folder.to, folder.bits);
       folders.pop_back();
-      if (error) return error;
       continue;
     }
     const std::string& name = folder.names[folder.next++];
+    if (name.starts_with(kScratchPrefix)) continue;  // another run's, never content
     const std::string entryFrom = joinPath(folder.from, name), entryTo = joinPath(folder.to, name);
     if (auto error = copyOne(entryFrom, entryTo, except, folders)) return error;
   }
@@ -194,6 +172,33 @@ void makeFoldersRemovable(const std::string& path) {
 }
 
 }  // namespace
+
+bool writeAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool copyBytes(int in, int out) {
+  // On the heap: the run may have a small stack.
+  constexpr size_t kBufferBytes = 65536;
+  const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBufferBytes]);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.get(), kBufferBytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!writeAll(out, std::span<const uint8_t>(buffer.get(), static_cast<size_t>(n))))
+      return false;
+  }
+}
 
 std::string absolutePath(const std::string& path) {
   std::string absolute = path;
@@ -336,22 +341,6 @@ Result<Written> installDirectory(const std::string& built, const std::string& ta
   return Written{};
 }
 
-Result<Written> replaceDirectory(
-    const std::string& outputPath,
-    const std::function<std::optional<IconError>(const std::string& built)>& build,
-    std::optional<uint32_t> permissions) {
-  Result<std::string> found =
-      outputTarget(withoutTrailingSlashes(absolutePath(outputPath)), ItemKind::kDirectory);
-  if (!found.ok()) return found.error();
-  const std::string& target = found.value();
-  const std::optional<FolderStamp> before = folderStamp(target);
-  Result<std::string> built = makeDirectoryBeside(target);
-  if (!built.ok()) return built.error();
-  const RemovalGuard guard(built.value());
-  if (std::optional<IconError> error = build(built.value())) return *error;
-  return installDirectory(built.value(), target, before, permissions);
-}
-
 std::optional<IconError> copyItem(const std::string& from, const std::string& to,
                                   const std::string& except) {
   return copyTree(from, to, identityOf(except));
@@ -425,6 +414,8 @@ std::optional<IconError> makeDirectory(const std::string& path) {
   if (ec) return posixError(ec.value(), "could not create directory " + path);
   return std::nullopt;
 }
+
+void removeEmptyFolder(const std::string& path) { ::rmdir(path.c_str()); }
 
 std::optional<IconError> removeItem(const std::string& path) {
   // One remover everywhere, so that a failure names its first cause on every platform (standard

@@ -77,6 +77,9 @@ bool hasSuffixIgnoringCase(std::string_view name, std::string_view suffix);
 std::string storedName(const std::string& directory, const std::vector<std::string>& listed,
                        const std::string& name);
 
+// Removes the folder at path when it is empty; anything else stays as it is.
+void removeEmptyFolder(const std::string& path);
+
 // Removes the item and everything in it; symbolic links are removed, never followed.
 std::optional<IconError> removeItem(const std::string& path);
 
@@ -153,19 +156,26 @@ Result<Written> installDirectory(const std::string& built, const std::string& ta
                                  const std::optional<FolderStamp>& before,
                                  std::optional<uint32_t> permissions = std::nullopt);
 
-// The folder output at outputPath replaced as a whole: `build` fills a new folder made beside
-// the target (outputTarget: links at the path's end followed), which installDirectory then puts
-// in place with `permissions`. The new folder never outlives the call, nor an interrupt; on
-// failure the target is as it was; a warning as installDirectory gives it.
+// The folder output at outputPath (links at the path's end followed) made to hold what `build`
+// puts in a new private folder, in one transaction (platform/os/folder_transaction.h): items
+// already as built are left alone, an item of `base` (the folder the build copies from: the
+// target itself for a run in place; none for a build from nothing) that the build left out is
+// removed, and everything else the target holds is kept. A missing target is made with
+// `permissions` (by default those of a new folder, 0755 less the umask). Nothing built outlives
+// the call, nor an interrupt; on failure the target is as it was. A warning when the old items
+// could not be cleared away after the transaction.
 Result<Written> replaceDirectory(
     const std::string& outputPath,
     const std::function<std::optional<IconError>(const std::string& built)>& build,
-    std::optional<uint32_t> permissions = std::nullopt);
+    std::optional<uint32_t> permissions = std::nullopt, const std::string& base = "");
 
-// Copies a file or a directory with everything in it to `to`, which must not exist; symbolic
-// links are copied as links, each file and folder keeps its permission bits, and each file
-// reaches the disk. The item at `except`, however either path spells it, is left out wherever
-// it lies under from, so that a copy can be built inside its own source.
+// Copies a file or a directory with everything in it to `to`, which must not exist, for a
+// folder being built: symbolic links are copied as links, each file shares its data with the
+// source's where the file system allows (a hard link, which must never be written to in place:
+// replace it) or is a copy with its permission bits, folders are private (0700), a FIFO is made
+// anew, and nothing is flushed. The item at `except`, however either path spells it, and our own
+// scratch items are left out wherever they lie under from, so that a copy can be built inside its
+// own source.
 std::optional<IconError> copyItem(const std::string& from, const std::string& to,
                                   const std::string& except = "");
 

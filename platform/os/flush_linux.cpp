@@ -6,4 +6,6 @@ namespace platform {
 
 int flushToStorage(int fd) { return ::fsync(fd); }
 
+int flushFileSystem(int fd) { return ::syncfs(fd); }
+
 }  // namespace platform

@@ -9,4 +9,8 @@ namespace platform {
 // File systems without it (some network ones) get the most they offer.
 int flushToStorage(int fd) { return ::fcntl(fd, F_FULLFSYNC) == 0 ? 0 : ::fsync(fd); }
 
+// macOS has no call that flushes a whole file system; F_FULLFSYNC on any item of it makes the
+// drive write out its whole cache, which holds what was written to the other items too.
+int flushFileSystem(int fd) { return flushToStorage(fd); }
+
 }  // namespace platform

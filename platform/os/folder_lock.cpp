@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "platform/os/files.h"
+#include "platform/os/folder_transaction.h"
 #include "platform/os/test_seams.h"
 
 namespace platform {
@@ -83,7 +84,10 @@ void removeStaleScratch(const std::string& folder) {
     if (!isScratchName(name)) continue;
     const std::string path = joinPath(folder, name);
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && st.st_mtime < processStart)
+    // A transaction the killed run had begun is undone first (one it had committed is kept);
+    // a workspace whose journal cannot be read is left as it is, with the old items it holds.
+    if (::lstat(path.c_str(), &st) == 0 && st.st_mtime < processStart &&
+        (!S_ISDIR(st.st_mode) || settleTransaction(path)))
       removeTreeWithoutAllocating(path.c_str());
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,9 +47,23 @@ Result<Fd> openRegularFile(const std::string& path, uint64_t& size);
 // read.
 std::optional<IconError> readInto(int fd, std::vector<uint8_t>& bytes, const std::string& path);
 
+// Writes all of bytes to fd: false with errno when it cannot.
+bool writeAll(int fd, std::span<const uint8_t> bytes);
+
+// Copies what is left to read of `in` to `out`: false with errno when it cannot.
+bool copyBytes(int in, int out);
+
 // Makes what was written through fd, or the entries of the directory fd, reach the storage
 // device: 0, or -1 with errno.
 int flushToStorage(int fd);
+
+// Makes everything written to the file system holding fd reach the storage device (on systems
+// that cannot flush a whole file system at once, at least the item fd names): 0, or -1 with errno.
+int flushFileSystem(int fd);
+
+// Renames `from` in folder fromFolder to `to` in folder toFolder, failing with EEXIST when
+// anything (a link too) is at `to`: 0, or -1 with errno.
+int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to);
 
 // Swaps the items at a and b in one step: 0, or -1 with errno (ENOTSUP, EINVAL or ENOSYS where
 // the file system cannot).

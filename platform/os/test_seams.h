@@ -11,6 +11,10 @@ namespace platform::seams {
 // Returns at once in a shipped build. A test build may stop here until the test lets it go.
 void pauseAt(std::string_view point);
 
+// Returns at once in a shipped build. A test build may end the process here with SIGKILL, as a
+// power cut or `kill -9` would, after step `step` of the work named `point`.
+void stopAfter(std::string_view point, int step);
+
 // The time limit of this name: `shipped` in a shipped build, maybe shorter in a test build.
 int timeLimitSeconds(std::string_view name, int shipped);
 

@@ -2,10 +2,12 @@
 //   BADGEWRIGHT_PAUSE=<point>:<folder>  at that point the run writes one byte into the FIFO
 //                                       <folder>/reached, then waits until a byte can be read
 //                                       from the FIFO <folder>/resume;
-//   BADGEWRIGHT_LIMIT_<name>=<seconds>  the time limit of that name;
+//   BADGEWRIGHT_STOP=<point>:<step>     after that step of that work the run kills itself
+//   (SIGKILL); BADGEWRIGHT_LIMIT_<name>=<seconds>  the time limit of that name;
 //   BADGEWRIGHT_CONVERTER=<path>        the converter executable to run;
 //   BADGEWRIGHT_LIBRARY_<name>=<path>   the one place the library of that name is looked for.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,6 +35,17 @@ void pauseAt(std::string_view point) {
     [[maybe_unused]] const ssize_t n = ::read(resume, &got, 1);
     ::close(resume);
   }
+}
+
+void stopAfter(std::string_view point, int step) {
+  const char* spec = std::getenv("BADGEWRIGHT_STOP");
+  if (!spec) return;
+  const std::string_view text(spec);
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || text.substr(0, colon) != point ||
+      std::atoi(std::string(text.substr(colon + 1)).c_str()) != step)
+    return;
+  ::kill(::getpid(), SIGKILL);
 }
 
 int timeLimitSeconds(std::string_view name, int shipped) {

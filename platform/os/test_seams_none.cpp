@@ -4,6 +4,8 @@ namespace platform::seams {
 
 void pauseAt(std::string_view) {}
 
+void stopAfter(std::string_view, int) {}
+
 int timeLimitSeconds(std::string_view, int shipped) { return shipped; }
 
 std::string converter(std::string shipped) { return shipped; }
