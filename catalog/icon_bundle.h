@@ -27,10 +27,10 @@ std::string badgeAssetName(const std::vector<std::string>& taken);
 // Builds the bundle at outputPath beside it: every item of the source copied unchanged except
 // icon.json, rewritten by rebadgeIconJson, and the pictures of the badge groups it removes
 // (unless icon.json still names them); with a badge, its picture as a PNG in Assets/ under
-// badgeAssetName. Then puts it in place with platform::installDirectory, with the source's
-// permission bits, as icon.json keeps its own; outputPath may be the source or lie inside it.
-// Without a badge only the old badge group goes. On failure whatever was at outputPath is as it
-// was and nothing built is left; installDirectory's warning on success, else the first error.
+// badgeAssetName. Then puts what differs in place with platform::replaceDirectory (a new bundle
+// gets the source's permission bits); outputPath may be the source or lie inside it. Without a
+// badge only the old badge group goes. On failure whatever was at outputPath is as it was and
+// nothing built is left; replaceDirectory's warning on success, else the first error.
 Result<platform::Written> writeBadgedBundle(const IconBundle& source,
                                             const std::optional<platform::RasterImage>& badge,
                                             const std::string& outputPath);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <exception>
@@ -27,6 +28,11 @@ mode_t currentUmask() {
 
 constexpr mode_t kPermissionBits = 0777;
 
+std::atomic<int> deferredFlushes{0};
+
+// A file written durably reaches the storage now, unless a transaction flushes it later.
+int flushWritten(int fd) { return deferredFlushes.load() > 0 ? 0 : flushToStorage(fd); }
+
 // Where an item lies, the same however its path is spelled.
 struct Identity {
   dev_t device;
@@ -47,7 +53,7 @@ std::optional<IconError> writeBytes(const std::string& path, std::span<const uin
   Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666));
   if (fd.get() < 0 || !writeAll(fd.get(), bytes) ||
       (permissions && ::fchmod(fd.get(), *permissions & kPermissionBits) != 0) ||
-      (durable && flushToStorage(fd.get()) != 0))
+      (durable && flushWritten(fd.get()) != 0))
     return posixError(errno, "could not write " + path);
   if (::close(fd.release()) != 0) return posixError(errno, "could not write " + path);
   return std::nullopt;
@@ -172,6 +178,9 @@ void makeFoldersRemovable(const std::string& path) {
 }
 
 }  // namespace
+
+FlushesDeferred::FlushesDeferred() { ++deferredFlushes; }
+FlushesDeferred::~FlushesDeferred() { --deferredFlushes; }
 
 bool writeAll(int fd, std::span<const uint8_t> bytes) {
   size_t done = 0;
@@ -475,7 +484,7 @@ std::optional<IconError> replaceFileIf(const std::string& path, std::span<const 
   const auto write = [&] {
     if ((replacing && ::geteuid() == 0 && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) ||
         ::fchmod(fd.get(), bits) != 0 || !writeAll(fd.get(), bytes) ||
-        flushToStorage(fd.get()) != 0)
+        flushWritten(fd.get()) != 0)
       error = errno;
   };
   bool keep = true;

@@ -117,6 +117,17 @@ class RemovalGuard {
   RemoveOnInterrupt removedIfCut_;
 };
 
+// While one lives, what the process writes durably (writeFileDurably, replaceFile) is not
+// flushed file by file: it is being built in a private folder that a transaction puts in place,
+// flushing the whole file system once. Nests; any thread.
+class FlushesDeferred {
+ public:
+  FlushesDeferred();
+  ~FlushesDeferred();
+  FlushesDeferred(const FlushesDeferred&) = delete;
+  FlushesDeferred& operator=(const FlushesDeferred&) = delete;
+};
+
 // Renames from to to, within one file system; an existing file at to is replaced.
 std::optional<IconError> renameItem(const std::string& from, const std::string& to);
 

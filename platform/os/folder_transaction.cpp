@@ -636,7 +636,10 @@ Result<Written> replaceDirectory(
   Result<TreeStamps> baseStamps = TreeStamps{};
   if (!base.empty()) baseStamps = sameItem(base, target) ? before : stampTree(base, target);
   if (!baseStamps.ok()) return baseStamps.error();
-  if (std::optional<IconError> error = build(built)) return *error;
+  {
+    const FlushesDeferred deferred;
+    if (std::optional<IconError> error = build(built)) return *error;
+  }
   seams::pauseAt("install");
   const mode_t mask = ::umask(0);
   ::umask(mask);
