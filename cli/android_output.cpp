@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -142,6 +143,11 @@ Result<std::string> layerBehindOurs(const Resources& r, const std::string& drawa
   return *layer;
 }
 
+// A drawable document may name another, which may name another: a real icon's layer is at most a
+// few deep (an <inset> around a <layer-list> around a picture). 64 references from an icon is far
+// beyond that and still costs little; a longer chain comes only from a broken or generated folder.
+constexpr int kMaxReferenceChain = 64;
+
 // The resources the source's adaptive icons draw from, by name whatever their type (a picture
 // named like a layer is taken for one), followed through the drawable documents of the source
 // that name others (an <inset> around a picture).
@@ -159,16 +165,41 @@ class Layers {
                 joinPath(joinPath(source, folder), name));
       }
   }
-  void add(std::string_view reference) {
-    const std::optional<std::string_view> name = android::referencedName(reference);
-    if (!name || !names_.insert(std::string(*name)).second) return;
-    const auto found = documents_.find(std::string(*name));
-    if (found == documents_.end()) return;
-    for (const std::string& path : found->second) {
-      Result<std::vector<uint8_t>> bytes = platform::readFile(path, kMaxXmlBytes);
-      if (!bytes.ok()) continue;
-      for (std::string_view inner : android::referencesIn(textOf(bytes.value()))) add(inner);
+  // Adds what `reference` (an icon's) names and what that draws from, breadth first so that each
+  // name is reached by its shortest chain. Nothing, or why the folder is refused: a resource
+  // only reached by a chain of more than kMaxReferenceChain references.
+  std::optional<std::string> add(std::string_view reference) {
+    struct Reached {
+      std::string name;
+      int chain;  // the references followed to it from the icon
+    };
+    std::deque<Reached> queue;
+    const auto reach = [&](std::string_view name, int chain) {
+      if (names_.insert(std::string(name)).second) queue.push_back({std::string(name), chain});
+    };
+    if (const std::optional<std::string_view> name = android::referencedName(reference))
+      reach(*name, 1);
+    while (!queue.empty()) {
+      const Reached at = std::move(queue.front());
+      queue.pop_front();
+      const auto found = documents_.find(at.name);
+      if (found == documents_.end()) continue;
+      for (const std::string& path : found->second) {
+        Result<std::vector<uint8_t>> bytes = platform::readFile(path, kMaxXmlBytes);
+        if (!bytes.ok()) continue;
+        for (std::string_view inner : android::referencesIn(textOf(bytes.value()))) {
+          const std::optional<std::string_view> name = android::referencedName(inner);
+          if (!name || names_.count(std::string(*name))) continue;
+          if (at.chain == kMaxReferenceChain)
+            return "its drawables name one another in a chain of more than " +
+                   std::to_string(kMaxReferenceChain) + " references (" + path + " names " +
+                   std::string(inner) + "); at most " + std::to_string(kMaxReferenceChain) +
+                   " are followed";
+          reach(*name, at.chain + 1);
+        }
+      }
     }
+    return std::nullopt;
   }
   bool has(std::string_view name) const { return names_.count(std::string(name)) > 0; }
 
@@ -238,7 +269,10 @@ Outcome badgeAdaptiveIcon(const Resources& r, const std::string& folder, const s
   const std::string drawableFolder = android::drawableFolderFor(folder);
   for (std::string_view reference : android::referencesIn(document))
     if (!android::referencedName(reference)->starts_with(android::kOurPrefix))
-      layers.add(reference);
+      if (std::optional<std::string> refused = layers.add(reference)) {
+        args.input = from;  // the message names the icon
+        return unloadable(*refused);
+      }
 
   struct Edit {
     android::Layer layer;
@@ -259,7 +293,10 @@ Outcome badgeAdaptiveIcon(const Resources& r, const std::string& folder, const s
                           behind.error().description);
       }
       own = behind.value();
-      layers.add(own);
+      if (std::optional<std::string> refused = layers.add(own)) {
+        args.input = from;
+        return unloadable(*refused);
+      }
     }
     if (!android::isPlainReference(own)) {
       if (role == "foreground")

@@ -495,6 +495,64 @@ TEST(AndroidFolder, PicturesDrawnThroughWrappersAreLayersToo) {
             std::string::npos);
 }
 
+// A drawable naming the next in a chain far longer than any real icon's is refused with status 3,
+// naming the chain, and without a call per link: the tool runs on a 64 KiB stack too (60,000 links
+// overflowed the default 8 MiB one). A chain at the limit is followed to its end, whose picture is
+// a layer, not a launcher icon.
+TEST(AndroidFolder, ChainsOfDrawablesAreFollowedUpToALimit) {
+#ifdef BADGEWRIGHT_SANITIZED
+  const long smallStack = -1;  // the sanitizers' frames are larger than the tool's own
+#else
+  const long smallStack = 64 * 1024;
+#endif
+  const struct {
+    int documents;      // drawable/a0.xml names a1 ... the last names @mipmap/chain_end
+    std::string named;  // what a63.xml names when the chain is refused
+  } cases[] = {{63, ""}, {64, "@mipmap/chain_end"}, {60000, "@drawable/a64"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.documents);
+    TempDir dir;
+    const std::string res = dir / "res", debug = dir / "debug";
+    testing_support::putFile(
+        res + "/mipmap-anydpi-v26/ic_launcher.xml",
+        bytesOf("<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\">"
+                "<background android:drawable=\"@color/bg\"/>"
+                "<foreground android:drawable=\"@drawable/a0\"/></adaptive-icon>"));
+    testing_support::putFile(res + "/mipmap-hdpi/chain_end.png", png(162));
+    for (int i = 0; i < c.documents; ++i)
+      testing_support::putFile(
+          res + "/drawable/a" + std::to_string(i) + ".xml",
+          bytesOf("<inset xmlns:android=\"http://schemas.android.com/apk/res/android\" "
+                  "android:drawable=\"" +
+                  (i + 1 < c.documents ? "@drawable/a" + std::to_string(i + 1)
+                                       : std::string("@mipmap/chain_end")) +
+                  "\" android:inset=\"1dp\"/>"));
+    for (const long stack : {-1L, smallStack}) {
+      SCOPED_TRACE(stack);
+      testing_support::RunOptions options;
+      options.stackBytes = stack;
+      const ProcessResult result =
+          testing_support::run({testing_support::badgewrightBinary(), "--input", res, "--output",
+                                debug, "--label", "3", "--color", "#00FF00"},
+                               options);
+      if (c.named.empty()) {
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(fs::exists(debug + "/mipmap-anydpi-v26/ic_launcher.xml"));
+        EXPECT_FALSE(fs::exists(debug + "/mipmap-hdpi/chain_end.png"));
+        fs::remove_all(debug);
+        continue;
+      }
+      EXPECT_EQ(result.status, 3);
+      EXPECT_EQ(result.err, "could not load input: " + res +
+                                "/mipmap-anydpi-v26/ic_launcher.xml: its drawables name one "
+                                "another in a chain of more than 64 references (" +
+                                res + "/drawable/a63.xml names " + c.named +
+                                "); at most 64 are followed\n");
+      EXPECT_FALSE(fs::exists(debug));
+    }
+  }
+}
+
 // Links in the output lead out of the copy that is swapped in: nothing is written through one, and
 // the run fails with the target as it was.
 TEST(AndroidFolder, NothingIsWrittenThroughALinkedFolder) {
