@@ -129,8 +129,8 @@ std::optional<IconError> removeOurs(const Resources& r) {
   return std::nullopt;
 }
 
-// The layer our layer-list `name` (in the source's folder `drawableFolder`) stacks the badge on:
-// the icon's own layer, or the layer our cleared copy of it was made from.
+// The icon's own layer, as the icon wrote it, that our layer-list `name` (in the source's folder
+// `drawableFolder`) stands for.
 Result<std::string> layerBehindOurs(const Resources& r, const std::string& drawableFolder,
                                     std::string_view name) {
   const std::string path = joinPath(joinPath(r.source, drawableFolder), std::string(name) + ".xml");
@@ -138,8 +138,6 @@ Result<std::string> layerBehindOurs(const Resources& r, const std::string& drawa
   std::optional<std::string> layer;
   if (bytes.ok()) layer = android::layerOfLayerList(textOf(bytes.value()));
   if (!layer) return IconError{"android", 3, path + " is missing or is not our layer-list"};
-  if (std::optional<std::string_view> behind = android::referencedName(*layer))
-    if (std::optional<std::string> cleared = android::layerOfClearedName(*behind)) return *cleared;
   return *layer;
 }
 
@@ -309,22 +307,20 @@ Outcome badgeAdaptiveIcon(const Resources& r, const std::string& folder, const s
       // A themed icon is drawn from its monochrome layer's alpha alone: the badge's label, cut out
       // of its disc, shows only where nothing of the layer lies below it, so the layer's own
       // pictures are stacked with the badge's place cleared.
-      std::string below = own;
+      std::string cleared;
       if (mono) {
-        std::string cleared;
         if (Outcome outcome = writeClearedLayer(r, own, cleared); outcome.status != 0)
           return outcome;
-        if (!cleared.empty())
-          below = cleared;
-        else
+        if (cleared.empty())
           r.warnings += from +
                         ": its monochrome layer is no picture in this folder, so on a themed icon "
                         "the badge's label shows only where that layer is clear\n";
       }
       const std::string listName = android::layerListName(iconName, role);
       const std::string list = android::layerListXml(
-          below,
-          android::drawableReference(mono ? android::kMonochromeBadgeName : android::kBadgeName));
+          own,
+          android::drawableReference(mono ? android::kMonochromeBadgeName : android::kBadgeName),
+          cleared);
       if (std::optional<IconError> error = writeOurs(r, drawableFolder, listName + ".xml", list))
         return failedWrite(*error);
       reference = android::drawableReference(listName);

@@ -553,6 +553,51 @@ TEST(AndroidFolder, ChainsOfDrawablesAreFollowedUpToALimit) {
   }
 }
 
+// An empty label puts every adaptive icon back byte for byte, however its layers are spelled: a
+// picture monochrome layer named with "@+" (stacked as our cleared copy of it), another
+// package's resource, and a resource named with its package.
+TEST(AndroidFolder, AnEmptyLabelRestoresLayersAsTheyWereSpelled) {
+  TempDir dir;
+  const std::string res = dir / "res";
+  const auto icon = [](const std::string& foreground, const std::string& monochrome) {
+    return bytesOf(
+        "<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\">\n"
+        "  <background android:drawable=\"@mipmap/ic_launcher_background\"/>\n"
+        "  <foreground android:drawable=\"" +
+        foreground + "\"/>\n  <monochrome android:drawable=\"" + monochrome +
+        "\"/>\n</adaptive-icon>\n");
+  };
+  testing_support::putFile(
+      res + "/mipmap-anydpi-v26/ic_launcher.xml",
+      icon("@+mipmap/ic_launcher_foreground", "@+mipmap/ic_launcher_monochrome"));
+  testing_support::putFile(
+      res + "/mipmap-anydpi-v26/ic_launcher_round.xml",
+      icon("@com.example:mipmap/ic_launcher_foreground", "@android:mipmap/sym_def_app_icon"));
+  testing_support::putFile(res + "/mipmap-anydpi-v26/ic_other.xml",
+                           icon("@mipmap/ic_launcher_foreground", "@+drawable/mono"));
+  for (const char* layer :
+       {"mipmap-hdpi/ic_launcher_foreground.png", "mipmap-hdpi/ic_launcher_background.png",
+        "mipmap-hdpi/ic_launcher_monochrome.png", "drawable-hdpi/mono.png"})
+    testing_support::putFile(res + "/" + layer, png(162));
+  const Tree before = testing_support::treeContents(res);
+
+  ProcessResult result = badgewright(res, res);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Tree badged = testing_support::treeContents(res);
+  EXPECT_NE(badged.at("mipmap-anydpi-v26/ic_launcher.xml"),
+            before.at("mipmap-anydpi-v26/ic_launcher.xml"));
+  EXPECT_NE(textOf(badged.at("drawable-anydpi-v26/badgewright_layers_ic_launcher_monochrome.xml"))
+                .find("@drawable/badgewright_cleared_mipmap_ic_launcher_monochrome"),
+            std::string::npos);
+  EXPECT_NE(textOf(badged.at("drawable-anydpi-v26/badgewright_layers_ic_other_monochrome.xml"))
+                .find("@drawable/badgewright_cleared_drawable_mono"),
+            std::string::npos);
+
+  result = badgewright(res, res, "");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(testing_support::treeContents(res), before);
+}
+
 // Links in the output lead out of the copy that is swapped in: nothing is written through one, and
 // the run fails with the target as it was.
 TEST(AndroidFolder, NothingIsWrittenThroughALinkedFolder) {
