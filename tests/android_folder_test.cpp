@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/codecs/codecs.h"
+#include "platform/os/files.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -625,6 +626,53 @@ TEST(AndroidFolder, NothingIsWrittenThroughALinkedFolder) {
   result = badgewright(res, dir / "debug");
   EXPECT_EQ(result.status, 5) << result.err;
   EXPECT_EQ(testing_support::treeContents(outside), away);
+}
+
+// A failure names the output's path, never one in the scratch copy the run builds, which is gone
+// when the message is read: in place, into a build type's folder, and for an Android folder inside
+// a folder input. When an earlier item of that folder was badged, the output is named in words.
+TEST(AndroidFolder, FailuresNameTheOutputsPathsNotTheScratchCopys) {
+  TempDir dir;
+  const std::string outside = dir / "outside";
+  fs::create_directories(outside);
+  const auto linkedDrawables = [&](const std::string& res) {
+    fs::create_directories(res);
+    fs::create_directory_symlink(outside, res + "/drawable-hdpi");
+  };
+  const std::string res = dir / "res", icons = dir / "icons", tauri = dir / "tauri";
+  for (const std::string& folder : {res, icons + "/android", tauri + "/android"}) {
+    makeResFolder(folder, {"", false, false, false, false});
+    fs::remove_all(folder + "/drawable-hdpi");
+    linkedDrawables(folder);
+  }
+  testing_support::putFile(tauri + "/32x32.png", png(32));  // badged before android/
+  linkedDrawables(dir / "debug");
+  const struct {
+    std::string input, output, named;
+  } cases[] = {
+      {res, res, res + "/drawable-hdpi"},
+      {res, dir / "debug", dir / "debug/drawable-hdpi"},
+      {icons, dir / "badged", dir / "badged/android/drawable-hdpi"},
+      {tauri, tauri, "the output folder's android/drawable-hdpi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input + " -> " + c.output);
+    const ProcessResult result = badgewright(c.input, c.output);
+    EXPECT_EQ(result.status, 5);
+    EXPECT_EQ(result.err, "android write failed: " + c.named +
+                              " is not a folder, and a link is not written through\n");
+  }
+
+  // A launcher picture that cannot be written: the picture's own run names it.
+  const std::string main = dir / "main", folderInTheWay = dir / "in-the-way";
+  makeResFolder(main, {"", false, false, false, false});
+  fs::create_directories(folderInTheWay + "/mipmap-hdpi/ic_launcher.png");
+  const ProcessResult result = badgewright(main, folderInTheWay);
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err.rfind("png write failed: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find(folderInTheWay + "/mipmap-hdpi/ic_launcher.png"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find(platform::kScratchPrefix), std::string::npos) << result.err;
 }
 
 // Rerunning main into debug after main changed leaves debug as if it had been made from the new
