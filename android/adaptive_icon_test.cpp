@@ -128,4 +128,27 @@ TEST(AndroidResources, ReferencesFoldersAndOurLayerList) {
   EXPECT_FALSE(android::layerOfLayerList("<selector><item android:drawable=\"@x/y\"/></selector>"));
 }
 
+// An empty label restores an icon from our layer-list, so the list gives back the icon's layer
+// exactly as the icon wrote it, also when the badge is stacked on our cleared copy of that layer,
+// whose name keeps only the type and name.
+TEST(AndroidResources, OurLayerListGivesBackTheIconsLayerAsWritten) {
+  const std::string badge = "@drawable/badgewright_badge_monochrome";
+  for (const char* own : {"@mipmap/ic_launcher_monochrome", "@+mipmap/ic_launcher_monochrome",
+                          "@drawable/mono", "@+drawable/mono", "@android:mipmap/sym_def_app_icon",
+                          "@com.example:mipmap/ic_launcher_monochrome", "?attr/appIcon"}) {
+    SCOPED_TRACE(own);
+    const std::optional<std::string> cleared = android::clearedLayerName(own);
+    const std::string below = cleared ? android::drawableReference(*cleared) : "";
+    const std::string list = android::layerListXml(own, badge, below);
+    EXPECT_EQ(android::layerOfLayerList(list), own) << list;
+    // The badge stays on what the list stacks it on.
+    EXPECT_LT(list.find("\"" + (below.empty() ? std::string(own) : below) + "\""),
+              list.find(badge));
+  }
+  // A list stacking a cleared copy without the comment, as earlier versions wrote it.
+  EXPECT_EQ(android::layerOfLayerList(android::layerListXml(
+                "@drawable/badgewright_cleared_mipmap_ic_launcher_monochrome", badge)),
+            "@mipmap/ic_launcher_monochrome");
+}
+
 }  // namespace

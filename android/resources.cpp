@@ -83,27 +83,43 @@ std::string layerListName(std::string_view icon, std::string_view role) {
 
 std::string drawableReference(std::string_view name) { return "@drawable/" + std::string(name); }
 
-std::string layerListXml(std::string_view layer, std::string_view badge) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-         "<!-- Made by badgewright: the icon's own layer with the badge above it. -->\n"
-         "<layer-list xmlns:android=\"http://schemas.android.com/apk/res/android\">\n"
-         "    <item android:drawable=\"" +
-         std::string(layer) +
-         "\"/>\n"
-         "    <item android:drawable=\"" +
-         std::string(badge) +
-         "\"/>\n"
-         "</layer-list>\n";
+namespace {
+// The comment that keeps the icon's own layer in a list that stacks our cleared copy of it.
+constexpr std::string_view kOwnLayerNote = "The icon's own layer: ";
+}  // namespace
+
+std::string layerListXml(std::string_view own, std::string_view badge, std::string_view below) {
+  const auto item = [](std::string_view drawable) {
+    return "    <item android:drawable=\"" + std::string(drawable) + "\"/>\n";
+  };
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<!-- Made by badgewright: the icon's own layer with the badge above it. -->\n"
+      "<layer-list xmlns:android=\"http://schemas.android.com/apk/res/android\">\n";
+  if (!below.empty())
+    xml += "    <!-- " + std::string(kOwnLayerNote) + std::string(own) + " -->\n" + item(below);
+  else
+    xml += item(own);
+  return xml + item(badge) + "</layer-list>\n";
 }
 
 std::optional<std::string> layerOfLayerList(std::string_view layerList) {
   bool inList = false;
+  std::optional<std::string> noted;
   for (size_t at = layerList.find('<'); at != std::string_view::npos;
        at = layerList.find('<', at)) {
     const size_t past = platform::pastMarkup(layerList, at);
     if (past == std::string_view::npos) return std::nullopt;
     const std::string_view text = layerList.substr(at, past - at);
     at = past;
+    if (inList && text.starts_with("<!--") && text.size() >= 7) {
+      std::string_view note = text.substr(4, text.size() - 7);
+      note.remove_prefix(std::min(note.find_first_not_of(' '), note.size()));
+      note = note.substr(0, note.find_last_not_of(' ') + 1);
+      if (note.starts_with(kOwnLayerNote) && isPlainReference(note.substr(kOwnLayerNote.size())))
+        noted = std::string(note.substr(kOwnLayerNote.size()));
+      continue;
+    }
     if (text[1] == '!' || text[1] == '?') continue;
     const platform::Tag tag = platform::readTag(text);
     if (!inList) {
@@ -113,8 +129,12 @@ std::optional<std::string> layerOfLayerList(std::string_view layerList) {
     }
     if (tag.name != "item" || tag.end) return std::nullopt;
     for (const platform::Attribute& attribute : platform::attributesOf(text))
-      if (attribute.name == "android:drawable" && isPlainReference(attribute.value))
+      if (attribute.name == "android:drawable" && isPlainReference(attribute.value)) {
+        if (noted) return noted;
+        if (std::optional<std::string_view> name = referencedName(attribute.value))
+          if (std::optional<std::string> cleared = layerOfClearedName(*name)) return cleared;
         return std::string(attribute.value);
+      }
     return std::nullopt;
   }
   return std::nullopt;

@@ -53,12 +53,15 @@ std::optional<std::string> layerOfClearedName(std::string_view name);
 // Our layer-list that stacks an icon's layer and a badge drawable, for the icon resource `icon`
 // and its layer `role` ("foreground", "monochrome"): its resource name
 // ("badgewright_layers_<icon>_<role>", never one of the badge drawables' or cleared copies'),
-// the reference to it, and its text.
+// the reference to it, and its text. The text stacks `badge` on `own`, the icon's layer as the
+// icon writes it, or on `below` when given (our cleared copy of that layer), and then keeps `own`
+// in a comment. Every reference is plain (isPlainReference).
 std::string layerListName(std::string_view icon, std::string_view role);
 std::string drawableReference(std::string_view name);
-std::string layerListXml(std::string_view layer, std::string_view badge);
-// The layer our layer-list stacks the badge on (its first item's drawable); nothing when the
-// text is not such a layer-list.
+std::string layerListXml(std::string_view own, std::string_view badge, std::string_view below = {});
+// The icon's layer our layer-list stands for, exactly as the icon wrote it; nothing when the text
+// is not such a layer-list. A list without the comment that stacks a cleared copy gives the
+// layer the copy's name spells.
 std::optional<std::string> layerOfLayerList(std::string_view layerList);
 
 }  // namespace android

@@ -17,12 +17,13 @@ bool plainName(const std::string& name) {
 }
 
 // Only the two strings of each item count, so that the key never depends on how the text
-// spelled them.
-std::optional<std::string> appearanceKey(const nlohmann::json& appearances) {
-  if (appearances.is_null()) return std::string();
-  if (!appearances.is_array()) return std::nullopt;
+// spelled them. Taken by pointer (null when there are none): copying a value recurses once per
+// level of nesting, and the text may nest as deep as its size allows.
+std::optional<std::string> appearanceKey(const nlohmann::json* appearances) {
+  if (!appearances || appearances->is_null()) return std::string();
+  if (!appearances->is_array()) return std::nullopt;
   std::string key;
-  for (const nlohmann::json& item : appearances) {
+  for (const nlohmann::json& item : *appearances) {
     if (!item.is_object()) return std::nullopt;
     const auto name = item.find("appearance");
     const auto value = item.find("value");
@@ -55,7 +56,7 @@ Result<std::vector<Reference>> parseContents(std::span<const uint8_t> json) {
       return invalid("a file name is not a plain file name");
     const auto appearances = image.find("appearances");
     const std::optional<std::string> key =
-        appearanceKey(appearances == image.end() ? nlohmann::json() : *appearances);
+        appearanceKey(appearances == image.end() ? nullptr : &*appearances);
     if (!key) return invalid("\"appearances\" is not a list of objects");
     const std::string& name = file->get_ref<const std::string&>();
     if (std::any_of(references.begin(), references.end(),

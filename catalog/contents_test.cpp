@@ -107,6 +107,10 @@ TEST(ParseContents, RefusesWhatIsNoIconSet) {
        "\"appearances\" is not a list of objects"},
       {"more files than a set holds", many, "more files than an icon set holds"},
       {"deeply nested", std::string(100000, '[') + std::string(100000, ']'), "not a JSON object"},
+      {"appearances nested deeply",
+       R"({"images":[{"filename":"a.png","appearances":)" + std::string(200000, '[') +
+           std::string(200000, ']') + "}]}",
+       "\"appearances\" is not a list of objects"},
   };
   for (const auto& c : cases) {
     const auto result = parse(c.json);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -26,19 +27,56 @@ std::string_view textOf(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-Outcome failedWrite(const IconError& error) {
-  return {5, "android write failed: " + error.description + "\n"};
-}
+// Messages name the output's paths, never the copy's: the copy is a scratch folder the driver
+// makes beside the output folder (its name starts with kScratchPrefix), or a folder inside one,
+// and is gone when the message is read. args.output names the output folder, unless a run of an
+// earlier item of the same folder walk has left it naming that item's copy; the output is then
+// named in words.
+class OutputPaths {
+ public:
+  explicit OutputPaths(const std::string& copy) {
+    const size_t at = copy.find("/" + std::string(platform::kScratchPrefix));
+    if (at == std::string::npos) return;
+    scratch_ = copy.substr(0, copy.find('/', at + 1));
+    if (args.output && !args.output->starts_with(scratch_))
+      output_ = platform::withoutTrailingSlashes(*args.output);
+  }
+  // The text with every path in the scratch folder as the output's.
+  std::string shown(std::string text) const {
+    if (scratch_.empty()) return text;
+    for (size_t at = text.find(scratch_); at != std::string::npos; at = text.find(scratch_, at)) {
+      std::string by = output_;
+      size_t length = scratch_.size();
+      if (output_.empty()) {
+        const bool inside = text.compare(at + length, 1, "/") == 0;
+        by = inside ? "the output folder's " : "the output folder";
+        length += inside;
+      }
+      text.replace(at, length, by);
+      at += by.size();
+    }
+    return text;
+  }
+
+ private:
+  std::string scratch_, output_;  // scratch_ empty: the copy is no scratch folder
+};
 
 // One run over a resource folder: what it reads, where it writes (a whole copy of the source, or
-// for overrides what the output folder held), and what it has to tell.
+// for overrides what the output folder held), how its messages name that, and what it has to
+// tell.
 struct Resources {
   const Pipeline& pipeline;
   const std::string& source;
   const std::string& copy;
+  OutputPaths paths;
   bool overrides;
   std::string& warnings;
 };
+
+Outcome failedWrite(const Resources& r, const IconError& error) {
+  return {5, "android write failed: " + r.paths.shown(error.description) + "\n"};
+}
 
 // The source's folders of one type (mipmap or drawable) that are folders, not links to them.
 std::vector<std::string> foldersOf(const std::string& root, bool (*ofType)(std::string_view)) {
@@ -128,8 +166,8 @@ std::optional<IconError> removeOurs(const Resources& r) {
   return std::nullopt;
 }
 
-// The layer our layer-list `name` (in the source's folder `drawableFolder`) stacks the badge on:
-// the icon's own layer, or the layer our cleared copy of it was made from.
+// The icon's own layer, as the icon wrote it, that our layer-list `name` (in the source's folder
+// `drawableFolder`) stands for.
 Result<std::string> layerBehindOurs(const Resources& r, const std::string& drawableFolder,
                                     std::string_view name) {
   const std::string path = joinPath(joinPath(r.source, drawableFolder), std::string(name) + ".xml");
@@ -137,10 +175,13 @@ Result<std::string> layerBehindOurs(const Resources& r, const std::string& drawa
   std::optional<std::string> layer;
   if (bytes.ok()) layer = android::layerOfLayerList(textOf(bytes.value()));
   if (!layer) return IconError{"android", 3, path + " is missing or is not our layer-list"};
-  if (std::optional<std::string_view> behind = android::referencedName(*layer))
-    if (std::optional<std::string> cleared = android::layerOfClearedName(*behind)) return *cleared;
   return *layer;
 }
+
+// A drawable document may name another, which may name another: a real icon's layer is at most a
+// few deep (an <inset> around a <layer-list> around a picture). 64 references from an icon is far
+// beyond that and still costs little; a longer chain comes only from a broken or generated folder.
+constexpr int kMaxReferenceChain = 64;
 
 // The resources the source's adaptive icons draw from, by name whatever their type (a picture
 // named like a layer is taken for one), followed through the drawable documents of the source
@@ -159,16 +200,41 @@ class Layers {
                 joinPath(joinPath(source, folder), name));
       }
   }
-  void add(std::string_view reference) {
-    const std::optional<std::string_view> name = android::referencedName(reference);
-    if (!name || !names_.insert(std::string(*name)).second) return;
-    const auto found = documents_.find(std::string(*name));
-    if (found == documents_.end()) return;
-    for (const std::string& path : found->second) {
-      Result<std::vector<uint8_t>> bytes = platform::readFile(path, kMaxXmlBytes);
-      if (!bytes.ok()) continue;
-      for (std::string_view inner : android::referencesIn(textOf(bytes.value()))) add(inner);
+  // Adds what `reference` (an icon's) names and what that draws from, breadth first so that each
+  // name is reached by its shortest chain. Nothing, or why the folder is refused: a resource
+  // only reached by a chain of more than kMaxReferenceChain references.
+  std::optional<std::string> add(std::string_view reference) {
+    struct Reached {
+      std::string name;
+      int chain;  // the references followed to it from the icon
+    };
+    std::deque<Reached> queue;
+    const auto reach = [&](std::string_view name, int chain) {
+      if (names_.insert(std::string(name)).second) queue.push_back({std::string(name), chain});
+    };
+    if (const std::optional<std::string_view> name = android::referencedName(reference))
+      reach(*name, 1);
+    while (!queue.empty()) {
+      const Reached at = std::move(queue.front());
+      queue.pop_front();
+      const auto found = documents_.find(at.name);
+      if (found == documents_.end()) continue;
+      for (const std::string& path : found->second) {
+        Result<std::vector<uint8_t>> bytes = platform::readFile(path, kMaxXmlBytes);
+        if (!bytes.ok()) continue;
+        for (std::string_view inner : android::referencesIn(textOf(bytes.value()))) {
+          const std::optional<std::string_view> name = android::referencedName(inner);
+          if (!name || names_.count(std::string(*name))) continue;
+          if (at.chain == kMaxReferenceChain)
+            return "its drawables name one another in a chain of more than " +
+                   std::to_string(kMaxReferenceChain) + " references (" + path + " names " +
+                   std::string(inner) + "); at most " + std::to_string(kMaxReferenceChain) +
+                   " are followed";
+          reach(*name, at.chain + 1);
+        }
+      }
     }
+    return std::nullopt;
   }
   bool has(std::string_view name) const { return names_.count(std::string(name)) > 0; }
 
@@ -210,7 +276,7 @@ Outcome writeClearedLayer(const Resources& r, std::string_view reference, std::s
       if (!png) return {5, "android write failed: could not encode the badge\n"};
       if (std::optional<IconError> error =
               writeOurs(r, android::drawableFolderFor(folder), *name + ".png", *png))
-        return failedWrite(*error);
+        return failedWrite(r, *error);
       cleared = android::drawableReference(*name);
     }
   }
@@ -238,7 +304,10 @@ Outcome badgeAdaptiveIcon(const Resources& r, const std::string& folder, const s
   const std::string drawableFolder = android::drawableFolderFor(folder);
   for (std::string_view reference : android::referencesIn(document))
     if (!android::referencedName(reference)->starts_with(android::kOurPrefix))
-      layers.add(reference);
+      if (std::optional<std::string> refused = layers.add(reference)) {
+        args.input = from;  // the message names the icon
+        return unloadable(*refused);
+      }
 
   struct Edit {
     android::Layer layer;
@@ -259,7 +328,10 @@ Outcome badgeAdaptiveIcon(const Resources& r, const std::string& folder, const s
                           behind.error().description);
       }
       own = behind.value();
-      layers.add(own);
+      if (std::optional<std::string> refused = layers.add(own)) {
+        args.input = from;
+        return unloadable(*refused);
+      }
     }
     if (!android::isPlainReference(own)) {
       if (role == "foreground")
@@ -272,24 +344,22 @@ Outcome badgeAdaptiveIcon(const Resources& r, const std::string& folder, const s
       // A themed icon is drawn from its monochrome layer's alpha alone: the badge's label, cut out
       // of its disc, shows only where nothing of the layer lies below it, so the layer's own
       // pictures are stacked with the badge's place cleared.
-      std::string below = own;
+      std::string cleared;
       if (mono) {
-        std::string cleared;
         if (Outcome outcome = writeClearedLayer(r, own, cleared); outcome.status != 0)
           return outcome;
-        if (!cleared.empty())
-          below = cleared;
-        else
+        if (cleared.empty())
           r.warnings += from +
                         ": its monochrome layer is no picture in this folder, so on a themed icon "
                         "the badge's label shows only where that layer is clear\n";
       }
       const std::string listName = android::layerListName(iconName, role);
       const std::string list = android::layerListXml(
-          below,
-          android::drawableReference(mono ? android::kMonochromeBadgeName : android::kBadgeName));
+          own,
+          android::drawableReference(mono ? android::kMonochromeBadgeName : android::kBadgeName),
+          cleared);
       if (std::optional<IconError> error = writeOurs(r, drawableFolder, listName + ".xml", list))
-        return failedWrite(*error);
+        return failedWrite(r, *error);
       reference = android::drawableReference(listName);
       (mono ? badges.monochrome : badges.colour) = true;
     }
@@ -302,7 +372,7 @@ Outcome badgeAdaptiveIcon(const Resources& r, const std::string& folder, const s
   for (const Edit& edit : edits)
     edited = android::withReference(edited, edit.layer, edit.reference);
   if (std::optional<IconError> error = writeOurs(r, folder, file, edited))
-    return failedWrite(*error);
+    return failedWrite(r, *error);
   return {0, ""};
 }
 
@@ -319,7 +389,7 @@ Outcome writeBadgeDrawables(const Resources& r, bool monochrome) {
         std::string(monochrome ? android::kMonochromeBadgeName : android::kBadgeName) + ".png";
     if (std::optional<IconError> error =
             writeOurs(r, "drawable-" + std::string(density.qualifier), name, *png))
-      return failedWrite(*error);
+      return failedWrite(r, *error);
   }
   return {0, ""};
 }
@@ -332,8 +402,8 @@ bool isAndroidResources(const std::string& path) {
 
 Outcome badgeAndroidResources(const Pipeline& pipeline, const std::string& source,
                               const std::string& copy, bool overrides, std::string& warnings) {
-  const Resources r{pipeline, source, copy, overrides, warnings};
-  if (std::optional<IconError> error = removeOurs(r)) return failedWrite(*error);
+  const Resources r{pipeline, source, copy, OutputPaths(copy), overrides, warnings};
+  if (std::optional<IconError> error = removeOurs(r)) return failedWrite(r, *error);
   badgeColor = colorFromHex(args.color);
 
   Layers layers(source);
@@ -368,10 +438,11 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const std::string& sourc
     if (!mapped.ok()) continue;
     const Run run = pictureRunFor(mapped.value().bytes());
     if (!run) continue;
-    if (std::optional<IconError> error = makeRoom(r, folder, file)) return failedWrite(*error);
+    if (std::optional<IconError> error = makeRoom(r, folder, file)) return failedWrite(r, *error);
     args.input = from;
     args.output = joinPath(joinPath(copy, folder), file);
-    const Outcome outcome = run(pipeline);
+    Outcome outcome = run(pipeline);
+    outcome.message = r.paths.shown(outcome.message);
     if (outcome.status != 0) return outcome;
     warnings += outcome.message;
   }

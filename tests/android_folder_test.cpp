@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/codecs/codecs.h"
+#include "platform/os/files.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -495,6 +496,109 @@ TEST(AndroidFolder, PicturesDrawnThroughWrappersAreLayersToo) {
             std::string::npos);
 }
 
+// A drawable naming the next in a chain far longer than any real icon's is refused with status 3,
+// naming the chain, and without a call per link: the tool runs on a 64 KiB stack too (60,000 links
+// overflowed the default 8 MiB one). A chain at the limit is followed to its end, whose picture is
+// a layer, not a launcher icon.
+TEST(AndroidFolder, ChainsOfDrawablesAreFollowedUpToALimit) {
+#ifdef BADGEWRIGHT_SANITIZED
+  const long smallStack = -1;  // the sanitizers' frames are larger than the tool's own
+#else
+  const long smallStack = 64 * 1024;
+#endif
+  const struct {
+    int documents;      // drawable/a0.xml names a1 ... the last names @mipmap/chain_end
+    std::string named;  // what a63.xml names when the chain is refused
+  } cases[] = {{63, ""}, {64, "@mipmap/chain_end"}, {60000, "@drawable/a64"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.documents);
+    TempDir dir;
+    const std::string res = dir / "res", debug = dir / "debug";
+    testing_support::putFile(
+        res + "/mipmap-anydpi-v26/ic_launcher.xml",
+        bytesOf("<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\">"
+                "<background android:drawable=\"@color/bg\"/>"
+                "<foreground android:drawable=\"@drawable/a0\"/></adaptive-icon>"));
+    testing_support::putFile(res + "/mipmap-hdpi/chain_end.png", png(162));
+    for (int i = 0; i < c.documents; ++i)
+      testing_support::putFile(
+          res + "/drawable/a" + std::to_string(i) + ".xml",
+          bytesOf("<inset xmlns:android=\"http://schemas.android.com/apk/res/android\" "
+                  "android:drawable=\"" +
+                  (i + 1 < c.documents ? "@drawable/a" + std::to_string(i + 1)
+                                       : std::string("@mipmap/chain_end")) +
+                  "\" android:inset=\"1dp\"/>"));
+    for (const long stack : {-1L, smallStack}) {
+      SCOPED_TRACE(stack);
+      testing_support::RunOptions options;
+      options.stackBytes = stack;
+      const ProcessResult result =
+          testing_support::run({testing_support::badgewrightBinary(), "--input", res, "--output",
+                                debug, "--label", "3", "--color", "#00FF00"},
+                               options);
+      if (c.named.empty()) {
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(fs::exists(debug + "/mipmap-anydpi-v26/ic_launcher.xml"));
+        EXPECT_FALSE(fs::exists(debug + "/mipmap-hdpi/chain_end.png"));
+        fs::remove_all(debug);
+        continue;
+      }
+      EXPECT_EQ(result.status, 3);
+      EXPECT_EQ(result.err, "could not load input: " + res +
+                                "/mipmap-anydpi-v26/ic_launcher.xml: its drawables name one "
+                                "another in a chain of more than 64 references (" +
+                                res + "/drawable/a63.xml names " + c.named +
+                                "); at most 64 are followed\n");
+      EXPECT_FALSE(fs::exists(debug));
+    }
+  }
+}
+
+// An empty label puts every adaptive icon back byte for byte, however its layers are spelled: a
+// picture monochrome layer named with "@+" (stacked as our cleared copy of it), another
+// package's resource, and a resource named with its package.
+TEST(AndroidFolder, AnEmptyLabelRestoresLayersAsTheyWereSpelled) {
+  TempDir dir;
+  const std::string res = dir / "res";
+  const auto icon = [](const std::string& foreground, const std::string& monochrome) {
+    return bytesOf(
+        "<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\">\n"
+        "  <background android:drawable=\"@mipmap/ic_launcher_background\"/>\n"
+        "  <foreground android:drawable=\"" +
+        foreground + "\"/>\n  <monochrome android:drawable=\"" + monochrome +
+        "\"/>\n</adaptive-icon>\n");
+  };
+  testing_support::putFile(
+      res + "/mipmap-anydpi-v26/ic_launcher.xml",
+      icon("@+mipmap/ic_launcher_foreground", "@+mipmap/ic_launcher_monochrome"));
+  testing_support::putFile(
+      res + "/mipmap-anydpi-v26/ic_launcher_round.xml",
+      icon("@com.example:mipmap/ic_launcher_foreground", "@android:mipmap/sym_def_app_icon"));
+  testing_support::putFile(res + "/mipmap-anydpi-v26/ic_other.xml",
+                           icon("@mipmap/ic_launcher_foreground", "@+drawable/mono"));
+  for (const char* layer :
+       {"mipmap-hdpi/ic_launcher_foreground.png", "mipmap-hdpi/ic_launcher_background.png",
+        "mipmap-hdpi/ic_launcher_monochrome.png", "drawable-hdpi/mono.png"})
+    testing_support::putFile(res + "/" + layer, png(162));
+  const Tree before = testing_support::treeContents(res);
+
+  ProcessResult result = badgewright(res, res);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Tree badged = testing_support::treeContents(res);
+  EXPECT_NE(badged.at("mipmap-anydpi-v26/ic_launcher.xml"),
+            before.at("mipmap-anydpi-v26/ic_launcher.xml"));
+  EXPECT_NE(textOf(badged.at("drawable-anydpi-v26/badgewright_layers_ic_launcher_monochrome.xml"))
+                .find("@drawable/badgewright_cleared_mipmap_ic_launcher_monochrome"),
+            std::string::npos);
+  EXPECT_NE(textOf(badged.at("drawable-anydpi-v26/badgewright_layers_ic_other_monochrome.xml"))
+                .find("@drawable/badgewright_cleared_drawable_mono"),
+            std::string::npos);
+
+  result = badgewright(res, res, "");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(testing_support::treeContents(res), before);
+}
+
 // Links in the output lead out of the copy that is swapped in: nothing is written through one, and
 // the run fails with the target as it was.
 TEST(AndroidFolder, NothingIsWrittenThroughALinkedFolder) {
@@ -522,6 +626,53 @@ TEST(AndroidFolder, NothingIsWrittenThroughALinkedFolder) {
   result = badgewright(res, dir / "debug");
   EXPECT_EQ(result.status, 5) << result.err;
   EXPECT_EQ(testing_support::treeContents(outside), away);
+}
+
+// A failure names the output's path, never one in the scratch copy the run builds, which is gone
+// when the message is read: in place, into a build type's folder, and for an Android folder inside
+// a folder input. When an earlier item of that folder was badged, the output is named in words.
+TEST(AndroidFolder, FailuresNameTheOutputsPathsNotTheScratchCopys) {
+  TempDir dir;
+  const std::string outside = dir / "outside";
+  fs::create_directories(outside);
+  const auto linkedDrawables = [&](const std::string& res) {
+    fs::create_directories(res);
+    fs::create_directory_symlink(outside, res + "/drawable-hdpi");
+  };
+  const std::string res = dir / "res", icons = dir / "icons", tauri = dir / "tauri";
+  for (const std::string& folder : {res, icons + "/android", tauri + "/android"}) {
+    makeResFolder(folder, {"", false, false, false, false});
+    fs::remove_all(folder + "/drawable-hdpi");
+    linkedDrawables(folder);
+  }
+  testing_support::putFile(tauri + "/32x32.png", png(32));  // badged before android/
+  linkedDrawables(dir / "debug");
+  const struct {
+    std::string input, output, named;
+  } cases[] = {
+      {res, res, res + "/drawable-hdpi"},
+      {res, dir / "debug", dir / "debug/drawable-hdpi"},
+      {icons, dir / "badged", dir / "badged/android/drawable-hdpi"},
+      {tauri, tauri, "the output folder's android/drawable-hdpi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input + " -> " + c.output);
+    const ProcessResult result = badgewright(c.input, c.output);
+    EXPECT_EQ(result.status, 5);
+    EXPECT_EQ(result.err, "android write failed: " + c.named +
+                              " is not a folder, and a link is not written through\n");
+  }
+
+  // A launcher picture that cannot be written: the picture's own run names it.
+  const std::string main = dir / "main", folderInTheWay = dir / "in-the-way";
+  makeResFolder(main, {"", false, false, false, false});
+  fs::create_directories(folderInTheWay + "/mipmap-hdpi/ic_launcher.png");
+  const ProcessResult result = badgewright(main, folderInTheWay);
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err.rfind("png write failed: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find(folderInTheWay + "/mipmap-hdpi/ic_launcher.png"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find(platform::kScratchPrefix), std::string::npos) << result.err;
 }
 
 // Rerunning main into debug after main changed leaves debug as if it had been made from the new
