@@ -27,55 +27,19 @@ std::string_view textOf(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Messages name the output's paths, never the copy's: the copy is a scratch folder the driver
-// makes beside the output folder (its name starts with kScratchPrefix), or a folder inside one,
-// and is gone when the message is read. args.output names the output folder, unless a run of an
-// earlier item of the same folder walk has left it naming that item's copy; the output is then
-// named in words.
-class OutputPaths {
- public:
-  explicit OutputPaths(const std::string& copy) {
-    const size_t at = copy.find("/" + std::string(platform::kScratchPrefix));
-    if (at == std::string::npos) return;
-    scratch_ = copy.substr(0, copy.find('/', at + 1));
-    if (args.output && !args.output->starts_with(scratch_))
-      output_ = platform::withoutTrailingSlashes(*args.output);
-  }
-  // The text with every path in the scratch folder as the output's.
-  std::string shown(std::string text) const {
-    if (scratch_.empty()) return text;
-    for (size_t at = text.find(scratch_); at != std::string::npos; at = text.find(scratch_, at)) {
-      std::string by = output_;
-      size_t length = scratch_.size();
-      if (output_.empty()) {
-        const bool inside = text.compare(at + length, 1, "/") == 0;
-        by = inside ? "the output folder's " : "the output folder";
-        length += inside;
-      }
-      text.replace(at, length, by);
-      at += by.size();
-    }
-    return text;
-  }
-
- private:
-  std::string scratch_, output_;  // scratch_ empty: the copy is no scratch folder
-};
-
 // One run over a resource folder: what it reads, where it writes (a whole copy of the source, or
-// for overrides what the output folder held), how its messages name that, and what it has to
-// tell.
+// for overrides what the output folder held), and what it has to tell. Its messages name paths
+// in the copy, which the folder run tells as the user's paths.
 struct Resources {
   const Pipeline& pipeline;
   const std::string& source;
   const std::string& copy;
-  OutputPaths paths;
   bool overrides;
   std::string& warnings;
 };
 
-Outcome failedWrite(const Resources& r, const IconError& error) {
-  return {5, "android write failed: " + r.paths.shown(error.description) + "\n"};
+Outcome failedWrite(const IconError& error) {
+  return {5, "android write failed: " + error.description + "\n"};
 }
 
 // The source's folders of one type (mipmap or drawable) that are folders, not links to them.
@@ -276,7 +240,7 @@ Outcome writeClearedLayer(const Resources& r, std::string_view reference, std::s
       if (!png) return {5, "android write failed: could not encode the badge\n"};
       if (std::optional<IconError> error =
               writeOurs(r, android::drawableFolderFor(folder), *name + ".png", *png))
-        return failedWrite(r, *error);
+        return failedWrite(*error);
       cleared = android::drawableReference(*name);
     }
   }
@@ -359,7 +323,7 @@ Outcome badgeAdaptiveIcon(const Resources& r, const std::string& folder, const s
           android::drawableReference(mono ? android::kMonochromeBadgeName : android::kBadgeName),
           cleared);
       if (std::optional<IconError> error = writeOurs(r, drawableFolder, listName + ".xml", list))
-        return failedWrite(r, *error);
+        return failedWrite(*error);
       reference = android::drawableReference(listName);
       (mono ? badges.monochrome : badges.colour) = true;
     }
@@ -372,7 +336,7 @@ Outcome badgeAdaptiveIcon(const Resources& r, const std::string& folder, const s
   for (const Edit& edit : edits)
     edited = android::withReference(edited, edit.layer, edit.reference);
   if (std::optional<IconError> error = writeOurs(r, folder, file, edited))
-    return failedWrite(r, *error);
+    return failedWrite(*error);
   return {0, ""};
 }
 
@@ -389,7 +353,7 @@ Outcome writeBadgeDrawables(const Resources& r, bool monochrome) {
         std::string(monochrome ? android::kMonochromeBadgeName : android::kBadgeName) + ".png";
     if (std::optional<IconError> error =
             writeOurs(r, "drawable-" + std::string(density.qualifier), name, *png))
-      return failedWrite(r, *error);
+      return failedWrite(*error);
   }
   return {0, ""};
 }
@@ -402,8 +366,8 @@ bool isAndroidResources(const std::string& path) {
 
 Outcome badgeAndroidResources(const Pipeline& pipeline, const std::string& source,
                               const std::string& copy, bool overrides, std::string& warnings) {
-  const Resources r{pipeline, source, copy, OutputPaths(copy), overrides, warnings};
-  if (std::optional<IconError> error = removeOurs(r)) return failedWrite(r, *error);
+  const Resources r{pipeline, source, copy, overrides, warnings};
+  if (std::optional<IconError> error = removeOurs(r)) return failedWrite(*error);
   badgeColor = colorFromHex(args.color);
 
   Layers layers(source);
@@ -438,11 +402,10 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const std::string& sourc
     if (!mapped.ok()) continue;
     const Run run = pictureRunFor(mapped.value().bytes());
     if (!run) continue;
-    if (std::optional<IconError> error = makeRoom(r, folder, file)) return failedWrite(r, *error);
+    if (std::optional<IconError> error = makeRoom(r, folder, file)) return failedWrite(*error);
     args.input = from;
     args.output = joinPath(joinPath(copy, folder), file);
-    Outcome outcome = run(pipeline);
-    outcome.message = r.paths.shown(outcome.message);
+    const Outcome outcome = run(pipeline);
     if (outcome.status != 0) return outcome;
     warnings += outcome.message;
   }

@@ -85,6 +85,16 @@ std::string withUserPaths(std::string message, const std::string& copy, const st
     message.replace(at, copy.size(), shown);
     at += shown.size();
   }
+  // An item's own folder output inside the copy is built in a workspace of its own, named with
+  // kScratchPrefix and six characters, its items under "tree".
+  const std::string nested = "/" + std::string(platform::kScratchPrefix);
+  for (size_t at = 0; (at = message.find(nested, at)) != std::string::npos;) {
+    const size_t end = at + nested.size() + 6;
+    if (message.compare(end, 5, "/tree") == 0)
+      message.erase(at, end + 5 - at);
+    else
+      at = end;
+  }
   return message;
 }
 

@@ -653,7 +653,7 @@ TEST(AndroidFolder, FailuresNameTheOutputsPathsNotTheScratchCopys) {
       {res, res, res + "/drawable-hdpi"},
       {res, dir / "debug", dir / "debug/drawable-hdpi"},
       {icons, dir / "badged", dir / "badged/android/drawable-hdpi"},
-      {tauri, tauri, "the output folder's android/drawable-hdpi"},
+      {tauri, tauri, tauri + "/android/drawable-hdpi"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input + " -> " + c.output);

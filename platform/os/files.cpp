@@ -483,8 +483,7 @@ std::optional<IconError> replaceFileIf(const std::string& path, std::span<const 
   int error = 0;
   const auto write = [&] {
     if ((replacing && ::geteuid() == 0 && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) ||
-        ::fchmod(fd.get(), bits) != 0 || !writeAll(fd.get(), bytes) ||
-        flushWritten(fd.get()) != 0)
+        ::fchmod(fd.get(), bits) != 0 || !writeAll(fd.get(), bytes) || flushWritten(fd.get()) != 0)
       error = errno;
   };
   bool keep = true;

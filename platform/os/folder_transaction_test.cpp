@@ -107,8 +107,8 @@ TEST(FolderTransaction, WhatTheRunTookAwayGoesAndFoldersNeverBecomeFiles) {
   put(built + "/theirs.txt/inside", "x");
   const auto refused = platform::planChanges(built, target, before.value(), {}, 0755);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().description, "will not replace " + target +
-                                             "/theirs.txt with a folder: it is not a folder");
+  EXPECT_EQ(refused.error().description,
+            "will not replace " + target + "/theirs.txt with a folder: it is not a folder");
 }
 
 TEST(FolderTransaction, AChangedItemUndoesEverythingAndASettledWorkspaceIsKeptAsItEnded) {
