@@ -480,42 +480,33 @@ Result<std::vector<PlanStep>> planChanges(const std::string& built, const std::s
     made.push_back(stepOn(Action::kMakeFolder, "", folderMode("", 0)));
     closed.push_back(stepOn(Action::kCloseFolder, "", folderMode("", 0)));
   }
-  std::vector<std::string> pending = {""};
-  while (!pending.empty()) {
-    const std::string folder = std::move(pending.back());
-    pending.pop_back();
-    Result<std::vector<std::string>> names = listDirectory(under(built, folder));
-    if (!names.ok()) return names.error();
-    for (const std::string& name : names.value()) {
-      if (isScratchName(name)) continue;
-      const std::string relative = folder.empty() ? name : folder + "/" + name;
-      const std::string from = joinPath(built, relative), to = joinPath(target, relative);
-      struct stat st;
-      if (::lstat(from.c_str(), &st) != 0) return posixError(errno, "could not read " + from);
-      const ItemStamp item = stampOf(st);
-      builtPaths.insert(relative);
-      const auto there = before.find(relative);
-      const bool folderThere = there != before.end() && there->second.kind == ItemKind::kDirectory;
-      if (item.kind == ItemKind::kDirectory) {
-        if (there != before.end() && !folderThere)
-          return IconError{"posix", ENOTDIR,
-                           "will not replace " + to + " with a folder: it is not a folder"};
-        if (!folderThere) {
-          const uint32_t mode = folderMode(relative, item.mode);
-          made.push_back(stepOn(Action::kMakeFolder, relative, mode));
-          closed.push_back(stepOn(Action::kCloseFolder, relative, mode));
-        }
-        pending.push_back(relative);
-        continue;
+  Result<TreeStamps> builtStamps = stampTree(built);
+  if (!builtStamps.ok()) return builtStamps.error();
+  // In path order, so that a folder comes before what is in it.
+  for (const auto& [relative, item] : builtStamps.value()) {
+    if (relative.empty()) continue;
+    const std::string from = joinPath(built, relative), to = joinPath(target, relative);
+    builtPaths.insert(relative);
+    const auto there = before.find(relative);
+    const bool folderThere = there != before.end() && there->second.kind == ItemKind::kDirectory;
+    if (item.kind == ItemKind::kDirectory) {
+      if (there != before.end() && !folderThere)
+        return IconError{"posix", ENOTDIR,
+                         "will not replace " + to + " with a folder: it is not a folder"};
+      if (!folderThere) {
+        const uint32_t mode = folderMode(relative, item.mode);
+        made.push_back(stepOn(Action::kMakeFolder, relative, mode));
+        closed.push_back(stepOn(Action::kCloseFolder, relative, mode));
       }
-      if (folderThere)
-        return IconError{"posix", EISDIR, "will not replace " + to + ": it is a folder"};
-      if (there != before.end() && alreadyThere(from, item, to, there->second)) continue;
-      PlanStep step = stepOn(Action::kPut, relative);
-      step.staged = "tree/" + relative;
-      if (there != before.end()) step.expected = there->second;
-      put.push_back(std::move(step));
+      continue;
     }
+    if (folderThere)
+      return IconError{"posix", EISDIR, "will not replace " + to + ": it is a folder"};
+    if (there != before.end() && alreadyThere(from, item, to, there->second)) continue;
+    PlanStep step = stepOn(Action::kPut, relative);
+    step.staged = "tree/" + relative;
+    if (there != before.end()) step.expected = there->second;
+    put.push_back(std::move(step));
   }
   // Children before their folders.
   for (auto it = base.rbegin(); it != base.rend(); ++it) {
