@@ -23,6 +23,17 @@ constexpr std::string_view kJournal = "journal";
 constexpr std::string_view kCommitted = "committed";
 constexpr std::string_view kJournalMagic = "badgewright transaction 1";
 
+// A stat time in nanoseconds: Linux names the fields st_mtim and st_ctim, macOS st_mtimespec
+// and st_ctimespec.
+template <class Stat>
+int64_t nanoseconds(const Stat& st, bool changed) {
+  const auto total = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  if constexpr (requires { st.st_mtim; })
+    return total(changed ? st.st_ctim : st.st_mtim);
+  else
+    return total(changed ? st.st_ctimespec : st.st_mtimespec);
+}
+
 ItemStamp stampOf(const struct stat& st) {
   ItemStamp s;
   s.kind = S_ISREG(st.st_mode)   ? ItemKind::kRegularFile
@@ -32,8 +43,8 @@ ItemStamp stampOf(const struct stat& st) {
   s.inode = st.st_ino;
   s.size = static_cast<uint64_t>(st.st_size);
   s.links = st.st_nlink;
-  s.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  s.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  s.modified = nanoseconds(st, false);
+  s.changed = nanoseconds(st, true);
   s.mode = st.st_mode;
   s.owner = st.st_uid;
   s.group = st.st_gid;
