@@ -714,7 +714,7 @@ struct FileIdentity {
 FileIdentity identityOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return {st.st_ino, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, st.st_mode,
+  return {st.st_ino, int64_t(fs::last_write_time(path).time_since_epoch().count()), st.st_mode,
           st.st_uid, st.st_gid};
 }
 
