@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -204,6 +205,36 @@ void expectNothingLost(const std::map<std::string, std::string>& before,
       EXPECT_EQ(found->second, content) << what << ": " << name;
     }
   }
+}
+
+struct FileIdentity {
+  ino_t inode;
+  int64_t modified;
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identityOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return {st.st_ino, int64_t(fs::last_write_time(path).time_since_epoch().count()), st.st_mode,
+          st.st_uid, st.st_gid};
+}
+
+std::vector<uint8_t> squarePng(int edge) {
+  return *platform::encodePng(testing_support::solidPicture(edge, edge, 40, 60, 200, 255), edge,
+                              edge);
+}
+
+// An icon folder as an app keeps it: a picture to badge, and items no run changes.
+void makeIcons(const std::string& root) {
+  testing_support::putFile(root + "/icon.png", squarePng(64));
+  testing_support::putFile(root + "/sub/32x32.png", squarePng(32));
+  testing_support::putFile(root + "/Info.plist", {'<', 'p', '/', '>'});
+  testing_support::putFile(root + "/sub/notes.txt", {'n'});
+  const timespec longAgo[2] = {{1700000000, 0}, {1700000000, 0}};
+  ::utimensat(AT_FDCWD, (root + "/Info.plist").c_str(), longAgo, AT_SYMLINK_NOFOLLOW);
 }
 
 TEST(NoLoss, RunsOnOneTargetTakeTurns) {
@@ -556,38 +587,65 @@ TEST(NoLoss, AnInterruptWhileAFolderIsBuiltLeavesTheTargetAsItWas) {
 }
 
 TEST(NoLoss, WhatAnotherProgramWritesToTheTargetDuringARunIsKept) {
-  // Xcode or a sync client takes no lock of ours. A file it adds is no business of the run; a
-  // file the run replaces, rewritten meanwhile, stops the run with everything as it was.
+  // Xcode or a sync client takes no lock of ours. What it adds is no business of the run; an
+  // item the run replaces or makes, changed meanwhile, stops the run with everything as it was.
+  const auto rewrite = [](const std::string& path) {
+    // As editors write: a new file renamed over the old one.
+    testing_support::writeText(path + ".tmp", "theirs");
+    fs::rename(path + ".tmp", path);
+  };
   const struct {
     const char* name;
-    std::string file;
-    bool replaced;  // one of the pictures the run redraws
-  } cases[] = {{"a file added to the set", "added-meanwhile.txt", false},
-               {"a file added to a subfolder", "extra/added-meanwhile.txt", false},
-               {"a picture rewritten", "icon_16x16.png", true}};
+    const char* output;  // relative to the catalog
+    std::function<void(const std::string& set, const std::string& output)> meanwhile;
+    std::string failure;  // the item the run names; empty: the run succeeds
+  } cases[] = {
+      {"a file added to the set", "AppIcon.appiconset",
+       [&](const std::string& set, const std::string&) { rewrite(set + "/added.txt"); }, ""},
+      {"a file added to a subfolder", "AppIcon.appiconset",
+       [&](const std::string& set, const std::string&) { rewrite(set + "/extra/added.txt"); }, ""},
+      {"a picture rewritten", "AppIcon.appiconset",
+       [&](const std::string& set, const std::string&) { rewrite(set + "/icon_16x16.png"); },
+       "/icon_16x16.png"},
+      {"a picture made private", "AppIcon.appiconset",
+       [](const std::string& set, const std::string&) {
+         ::chmod((set + "/icon_16x16.png").c_str(), 0600);
+       },
+       "/icon_16x16.png"},
+      {"the new output made as a folder", "Copy.appiconset",
+       [](const std::string&, const std::string& output) { fs::create_directory(output); }, ""},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Samples s;
     fs::create_directory(s.set + "/extra");
+    const std::string output = s.dir / "Assets.xcassets/" + c.output;
     const Pause install("install");
     Scratch tmp;
-    Started run(command(testing_support::seamedBadgewrightBinary(), job(s.set, s.set)),
+    Started run(command(testing_support::seamedBadgewrightBinary(), job(s.set, output)),
                 tmp.options({install.env()}));
     ASSERT_TRUE(install.reached());
-    // Written as editors do: a new file renamed over the old one.
-    testing_support::writeText(s.set + "/theirs.tmp", "theirs");
-    fs::rename(s.set + "/theirs.tmp", s.set + "/" + c.file);
+    c.meanwhile(s.set, output);
     const auto before = tree(s.set);
+    const std::optional<FileIdentity> changed =
+        c.failure.empty() ? std::nullopt : std::optional(identityOf(output + c.failure));
     install.resume();
     const ProcessResult result = run.finish();
-    if (c.replaced) {
+    if (!c.failure.empty()) {
       EXPECT_EQ(result.status, 5);
-      EXPECT_EQ(result.err, "asset catalog write failed: could not replace " + s.set + "/" +
-                                c.file + ": it changed while it was rebuilt\n");
+      EXPECT_EQ(result.err, "asset catalog write failed: could not replace " + output + c.failure +
+                                ": it changed while it was rebuilt\n");
       EXPECT_EQ(tree(s.set), before);
+      EXPECT_EQ(identityOf(output + c.failure), *changed);
+    } else if (output != s.set) {
+      // Another program's folder, empty when the run read the catalog, is its own.
+      EXPECT_EQ(result.status, 5);
+      EXPECT_EQ(result.err, "asset catalog write failed: could not replace " + output +
+                                ": it changed while it was rebuilt\n");
+      EXPECT_TRUE(fs::is_directory(output));
     } else {
       EXPECT_EQ(result.status, 0) << result.err;
-      EXPECT_EQ(tree(s.set).at(c.file), "theirs");
+      expectNothingLost(before, tree(s.set), c.name);
       EXPECT_NE(tree(s.set).at("icon_16x16.png"), before.at("icon_16x16.png"));
     }
     EXPECT_TRUE(scratchIn(s.dir / "Assets.xcassets").empty());
@@ -697,40 +755,6 @@ TEST(NoLoss, LongNamesSmallStacksAndDeepFoldersWork) {
                              ": not a file, folder or link\n");
   EXPECT_EQ(testing_support::listDirectory(dir.path()), listed);
   ::close(sock);
-}
-
-}  // namespace
-
-namespace {
-
-struct FileIdentity {
-  ino_t inode;
-  int64_t modified;
-  mode_t mode;
-  uid_t owner;
-  gid_t group;
-  bool operator==(const FileIdentity&) const = default;
-};
-FileIdentity identityOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return {st.st_ino, int64_t(fs::last_write_time(path).time_since_epoch().count()), st.st_mode,
-          st.st_uid, st.st_gid};
-}
-
-std::vector<uint8_t> squarePng(int edge) {
-  return *platform::encodePng(testing_support::solidPicture(edge, edge, 40, 60, 200, 255), edge,
-                              edge);
-}
-
-// An icon folder as an app keeps it: a picture to badge, and items no run changes.
-void makeIcons(const std::string& root) {
-  testing_support::putFile(root + "/icon.png", squarePng(64));
-  testing_support::putFile(root + "/sub/32x32.png", squarePng(32));
-  testing_support::putFile(root + "/Info.plist", {'<', 'p', '/', '>'});
-  testing_support::putFile(root + "/sub/notes.txt", {'n'});
-  const timespec longAgo[2] = {{1700000000, 0}, {1700000000, 0}};
-  ::utimensat(AT_FDCWD, (root + "/Info.plist").c_str(), longAgo, AT_SYMLINK_NOFOLLOW);
 }
 
 }  // namespace
@@ -849,6 +873,28 @@ TEST(NoLoss, ATransactionCutShortIsUndoneOrFinishedByTheNextRun) {
   }
   EXPECT_GE(undone, 10);   // a step for each of the ten pictures, at least
   EXPECT_EQ(finished, 1);  // stopped after the commit
+}
+
+TEST(NoLoss, AKilledRunIsSettledAtOnceAndNeverOverWhatAnotherProgramWroteSince) {
+  Samples s;
+  const std::string catalog = s.dir / "Assets.xcassets";
+  Scratch tmp;
+  const ProcessResult killed =
+      testing_support::run(command(testing_support::seamedBadgewrightBinary(), job(s.set, s.set)),
+                           tmp.options({"BADGEWRIGHT_STOP=transaction:2"}));
+  ASSERT_EQ(killed.status, 128 + SIGKILL);
+  // Another program writes every picture, the one the killed run had put in place too; the next
+  // run comes within the same second.
+  for (const auto& [name, content] : tree(s.set))
+    if (name.ends_with(".png")) {
+      testing_support::writeText(s.set + "/theirs.tmp", "theirs");
+      fs::rename(s.set + "/theirs.tmp", s.set + "/" + name);
+    }
+  const auto theirs = tree(s.set);
+  const ProcessResult next = badgewright(job(sample("App.png"), catalog + "/other.icns"));
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_TRUE(scratchIn(catalog).empty());
+  EXPECT_EQ(tree(s.set), theirs);
 }
 
 TEST(NoLoss, AnEditInPlaceKeepsOwnersAndModesAsAUserExpects) {

@@ -84,10 +84,13 @@ void removeStaleScratch(const std::string& folder) {
     if (!isScratchName(name)) continue;
     const std::string path = joinPath(folder, name);
     struct stat st;
-    // A transaction the killed run had begun is undone first (one it had committed is kept);
-    // a workspace whose journal cannot be read is left as it is, with the old items it holds.
-    if (::lstat(path.c_str(), &st) == 0 && st.st_mtime < processStart &&
-        (!S_ISDIR(st.st_mode) || settleTransaction(path)))
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    // A workspace with a journal is a killed run's, whatever its time: no run of ours works here
+    // while this one holds the lock. Its transaction is undone first (one it had committed is
+    // kept); a workspace whose journal cannot be read or undone is left, with the old items it
+    // holds.
+    const bool journal = S_ISDIR(st.st_mode) && hasJournal(path);
+    if ((journal || st.st_mtime < processStart) && (!journal || settleTransaction(path)))
       removeTreeWithoutAllocating(path.c_str());
   }
 }

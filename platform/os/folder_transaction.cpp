@@ -178,6 +178,11 @@ void giveOwner(int folderFd, const char* name, const FolderOwner& owner) {
 
 std::string oldName(size_t step) { return "old-" + std::to_string(step); }
 
+// What an error adds when an undo could not put everything back: where the rest is.
+std::string keptAt(const std::string& workspace) {
+  return "; what could not be put back is kept in " + workspace;
+}
+
 IconError changedError(const std::string& path) {
   return IconError{"posix", EAGAIN,
                    "could not replace " + path + ": it changed while it was rebuilt"};
@@ -268,15 +273,18 @@ bool exists(int folderFd, const std::string& name, struct stat* st = nullptr) {
 
 // Puts back what the first `done` steps changed, last first. Each undo looks at what is there,
 // so that it is right whether its step was done, half done or not done at all, and a step is
-// never undone over what another program put in its place.
-void undo(int workspace, const std::string& target, const std::vector<PlanStep>& plan,
+// never undone over what another program put in its place. False when something could not be
+// put back: the workspace then holds it, and must be kept.
+bool undo(int workspace, const std::string& target, const std::vector<PlanStep>& plan,
           size_t done) {
   Folders folders(target);
-  // Folders opened for the transaction stay open until everything in them is put back.
+  bool whole = true;
+  // Folders opened or made for the transaction stay open until everything in them is put back.
   for (size_t i = 0; i < done; ++i)
-    if (plan[i].action == Action::kOpenFolder)
+    if (plan[i].action == Action::kOpenFolder || plan[i].action == Action::kMakeFolder)
       if (const int fd = folders.open(plan[i].path); fd >= 0)
         ::fchmod(fd, (plan[i].mode & 07777) | S_IRWXU);
+  std::vector<const PlanStep*> madeAgain;  // folders the run removed, given their bits last
   for (size_t i = done; i-- > 0;) {
     const PlanStep& step = plan[i];
     const std::string name = nameOf(step.path);
@@ -294,30 +302,43 @@ void undo(int workspace, const std::string& target, const std::vector<PlanStep>&
           ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
         }
         break;
-      case Action::kRemoveFolder:
-        if (const int parent = folders.open(parentOf(step.path));
-            parent >= 0 && !exists(parent, name) &&
-            ::mkdirat(parent, name.c_str(), step.mode & 07777) == 0) {
-          ::fchownat(parent, name.c_str(), step.owner, step.group, AT_SYMLINK_NOFOLLOW);
-          ::fchmodat(parent, name.c_str(), step.mode & 07777, 0);
+      case Action::kRemoveFolder: {
+        const int parent = folders.open(parentOf(step.path));
+        if (parent < 0 || exists(parent, name)) break;
+        if (::mkdirat(parent, name.c_str(), 0700) != 0) {
+          whole = false;
+          break;
         }
+        ::fchownat(parent, name.c_str(), step.owner, step.group, AT_SYMLINK_NOFOLLOW);
+        madeAgain.push_back(&step);
         break;
+      }
       case Action::kPut:
       case Action::kRemove: {
         const int parent = folders.open(parentOf(step.path));
-        if (parent < 0) break;
-        if (exists(workspace, oldName(i))) {
-          ::renameat(workspace, oldName(i).c_str(), parent, name.c_str());
-        } else if (step.action == Action::kPut && !step.expected &&
-                   !exists(workspace, step.staged)) {
-          struct stat st;
-          if (exists(parent, name, &st) && st.st_ino == step.stagedInode)
-            ::unlinkat(parent, name.c_str(), 0);
+        struct stat old, now;
+        const bool kept = ::fstatat(workspace, oldName(i).c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool there = parent >= 0 && exists(parent, name, &now);
+        if (kept) {
+          // The old item comes back where nothing is, where our item is, or where it still is
+          // itself (kept aside by a second link). Anything else there is another program's,
+          // newer than both: the old item is left to go with the workspace.
+          const bool ours = there && (now.st_ino == step.stagedInode || now.st_ino == old.st_ino);
+          const bool back = !there || (ours && step.action == Action::kPut);
+          if (back &&
+              (parent < 0 || ::renameat(workspace, oldName(i).c_str(), parent, name.c_str()) != 0))
+            whole = false;
+        } else if (step.action == Action::kPut && !step.expected && there &&
+                   now.st_ino == step.stagedInode && !exists(workspace, step.staged)) {
+          ::unlinkat(parent, name.c_str(), 0);
         }
         break;
       }
     }
   }
+  for (const PlanStep* step : madeAgain)
+    if (const int fd = folders.open(step->path); fd >= 0) ::fchmod(fd, step->mode & 07777);
+  return whole;
 }
 
 // Makes the staged item of a put ready: its own data (never shared with the base it was copied
@@ -379,8 +400,13 @@ std::optional<IconError> doStep(int workspace, Folders& folders, const std::stri
   switch (step.action) {
     case Action::kOpenFolder:
     case Action::kCloseFolder: {
-      const mode_t bits =
+      mode_t bits =
           step.action == Action::kOpenFolder ? (step.mode & 07777) | S_IRWXU : step.mode & 07777;
+      // A folder made in a set-group-ID folder keeps the bit the system gave it, as mkdir would.
+      struct stat st;
+      if (step.action == Action::kCloseFolder && !before.count(step.path) &&
+          ::fstat(folder, &st) == 0)
+        bits |= st.st_mode & S_ISGID;
       if (::fchmod(folder, bits) != 0) return posixError(errno, "could not write " + shown);
       return std::nullopt;
     }
@@ -414,11 +440,18 @@ std::optional<IconError> doStep(int workspace, Folders& folders, const std::stri
       }
       // The old item is kept under a second name, so that the new one takes its place in one
       // step and the old one can come back.
-      if (::linkat(folder, name.c_str(), workspace, oldName(index).c_str(), 0) != 0 &&
-          ::renameat(folder, name.c_str(), workspace, oldName(index).c_str()) != 0)
+      const bool linked = ::linkat(folder, name.c_str(), workspace, oldName(index).c_str(), 0) == 0;
+      if (!linked && ::renameat(folder, name.c_str(), workspace, oldName(index).c_str()) != 0)
         return posixError(errno, "could not replace " + shown);
-      if (::renameat(workspace, step.staged.c_str(), folder, name.c_str()) != 0)
-        return posixError(errno, "could not replace " + shown);
+      if (::renameat(workspace, step.staged.c_str(), folder, name.c_str()) != 0) {
+        const IconError error = posixError(errno, "could not replace " + shown);
+        // A failed step leaves nothing to undo: the old item goes back where it was.
+        if (linked)
+          ::unlinkat(workspace, oldName(index).c_str(), 0);
+        else
+          ::renameat(workspace, oldName(index).c_str(), folder, name.c_str());
+        return error;
+      }
       return std::nullopt;
     }
   }
@@ -441,7 +474,8 @@ std::optional<IconError> writeWorkspaceFile(int workspace, std::string_view name
 bool ItemStamp::sameVersion(const ItemStamp& other) const {
   // Not the change time: the copy a run builds links the item's data, which changes it.
   return device == other.device && inode == other.inode && size == other.size &&
-         modified == other.modified && (mode & S_IFMT) == (other.mode & S_IFMT);
+         modified == other.modified && mode == other.mode && owner == other.owner &&
+         group == other.group;
 }
 
 Result<TreeStamps> stampTree(const std::string& root, const std::string& except) {
@@ -565,7 +599,8 @@ Result<std::vector<PlanStep>> planChanges(const std::string& built, const std::s
 }
 
 std::optional<IconError> applyPlan(const std::string& workspace, const std::string& target,
-                                   const std::vector<PlanStep>& planned, const TreeStamps& before) {
+                                   const std::vector<PlanStep>& planned, const TreeStamps& before,
+                                   bool* keepWorkspace) {
   if (planned.empty()) return std::nullopt;
   Fd space(::open(workspace.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (space.get() < 0) return posixError(errno, "could not open " + workspace);
@@ -581,18 +616,28 @@ std::optional<IconError> applyPlan(const std::string& workspace, const std::stri
   Folders folders(target);
   for (size_t i = 0; i < plan.size(); ++i) {
     if (auto error = doStep(space.get(), folders, target, i, plan[i], before)) {
-      undo(space.get(), target, plan, i + 1);
+      if (!undo(space.get(), target, plan, i)) {
+        error->description += keptAt(workspace);
+        *keepWorkspace = true;
+      }
       return error;
     }
     seams::stopAfter("transaction", int(i) + 1);
   }
   folders.flush();
   if (auto error = writeWorkspaceFile(space.get(), kCommitted, "")) {
-    undo(space.get(), target, plan, plan.size());
+    if (!undo(space.get(), target, plan, plan.size())) {
+      error->description += keptAt(workspace);
+      *keepWorkspace = true;
+    }
     return error;
   }
   seams::stopAfter("transaction", int(plan.size()) + 1);
   return std::nullopt;
+}
+
+bool hasJournal(const std::string& workspace) {
+  return itemKind(joinPath(workspace, std::string(kJournal)), false) == ItemKind::kRegularFile;
 }
 
 bool settleTransaction(const std::string& workspace) {
@@ -601,7 +646,7 @@ bool settleTransaction(const std::string& workspace) {
       !exists(space.get(), std::string(kJournal)))
     return true;
   Result<std::vector<uint8_t>> bytes =
-      readFile(joinPath(workspace, std::string(kJournal)), 64 << 20);
+      readFile(joinPath(workspace, std::string(kJournal)), uint64_t(1) << 30);
   if (!bytes.ok()) return false;
   const std::optional<Journal> journal = parseJournal(bytes.value());
   // A journal cut short was being written when the run ended: no step had begun.
@@ -612,8 +657,7 @@ bool settleTransaction(const std::string& workspace) {
     return !(b.size() >= kEnd.size() &&
              std::equal(kEnd.begin(), kEnd.end(), b.end() - std::ptrdiff_t(kEnd.size())));
   }
-  undo(space.get(), journal->target, journal->plan, journal->plan.size());
-  return true;
+  return undo(space.get(), journal->target, journal->plan, journal->plan.size());
 }
 
 }  // namespace platform
@@ -648,8 +692,11 @@ Result<Written> replaceDirectory(
   Result<std::vector<PlanStep>> plan = planChanges(
       built, target, before.value(), baseStamps.value(), permissions.value_or(0755 & ~mask));
   if (!plan.ok()) return plan.error();
-  if (auto error = applyPlan(workspace.value(), target, plan.value(), before.value()))
+  bool keep = false;
+  if (auto error = applyPlan(workspace.value(), target, plan.value(), before.value(), &keep)) {
+    if (keep) guard.release();
     return *error;
+  }
   const std::optional<IconError> left = removeItem(workspace.value());
   guard.release();
   if (left) return Written{left->description};

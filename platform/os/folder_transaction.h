@@ -67,16 +67,23 @@ Result<std::vector<PlanStep>> planChanges(const std::string& built, const std::s
 // "" makes) using the folder `workspace` beside it, which holds the built items under "tree/"
 // and takes the journal and the old items; `before` is what planChanges was given. Items put get
 // the owner, group and mode of the item they replace; new items those of their folder where the
-// process may give them (as root; a set-group-ID folder's group otherwise). Each item put or
-// removed is checked just before: one that another program changed since `before` undoes the
-// transaction, with an error that names it. On any failure the target is as it was. Interrupts are
-// held off while it runs. The workspace is left to its owner.
+// process may give them (as root; a set-group-ID folder's group to a member of that group).
+// Each item put or removed is checked just before: one that another program changed since
+// `before` undoes the transaction, with an error that names it. On any failure the target is as
+// it was, but for what could not be put back (its folder forbids it, say), which stays in the
+// workspace, with *keepWorkspace set and the error saying so. Interrupts are held off while it
+// runs. The workspace is left to its owner.
 std::optional<IconError> applyPlan(const std::string& workspace, const std::string& target,
-                                   const std::vector<PlanStep>& plan, const TreeStamps& before);
+                                   const std::vector<PlanStep>& plan, const TreeStamps& before,
+                                   bool* keepWorkspace);
 
 // For the workspace of a run that was killed: a transaction it had begun is undone, one it had
 // committed is kept. The workspace is left to its owner to remove. False when the journal says
-// a transaction was under way but could not be read.
+// a transaction was under way but could not be read, or when not everything could be put back:
+// the workspace then holds what was not, and must be kept.
 bool settleTransaction(const std::string& workspace);
+
+// Whether the folder is a workspace that began a transaction: one that holds a journal.
+bool hasJournal(const std::string& workspace);
 
 }  // namespace platform

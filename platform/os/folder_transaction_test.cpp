@@ -97,7 +97,8 @@ TEST(FolderTransaction, WhatTheRunTookAwayGoesAndFoldersNeverBecomeFiles) {
   ASSERT_TRUE(plan.ok());
   EXPECT_EQ(described(plan.value()),
             (std::vector<std::string>{"remove ours/badge.png?", "rmdir ours"}));
-  ASSERT_FALSE(platform::applyPlan(dir.path(), target, plan.value(), before.value()));
+  bool kept = false;
+  ASSERT_FALSE(platform::applyPlan(dir.path(), target, plan.value(), before.value(), &kept));
   EXPECT_EQ(testing_support::listDirectory(target),
             (std::vector<std::string>{"kept.png", "theirs.txt"}));
   // A missing target is made; a folder where the target has a file, or the reverse, is refused.
@@ -126,8 +127,10 @@ TEST(FolderTransaction, AChangedItemUndoesEverythingAndASettledWorkspaceIsKeptAs
   // b.png is rewritten by another program after it was read; a.png, put first, comes back.
   fs::remove(target + "/b.png");
   put(target + "/b.png", "their b");
-  const auto failed = platform::applyPlan(workspace, target, plan.value(), before.value());
+  bool kept = false;
+  const auto failed = platform::applyPlan(workspace, target, plan.value(), before.value(), &kept);
   ASSERT_TRUE(failed);
+  EXPECT_FALSE(kept);
   EXPECT_EQ(failed->description,
             "could not replace " + target + "/b.png: it changed while it was rebuilt");
   const auto text = [](const std::string& path) {
