@@ -12,8 +12,10 @@ Result<ReadDocument> readDocument(std::span<const uint8_t> bytes) {
       platform::SvgDocument::parse({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   if (!parsed.ok()) return parsed.error();
   constexpr int kProbeEdge = 16;
-  if (!parsed.value().render(kProbeEdge))
+  if (!parsed.value().render(kProbeEdge)) {
+    if (std::optional<IconError> failure = parsed.value().failure()) return *failure;
     return IconError{"svg", 5, "librsvg reads it but cannot draw it"};
+  }
   return ReadDocument{std::move(text), std::move(parsed.value())};
 }
 
