@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/codecs/limits.h"
+#include "platform/codecs/markup.h"
 #include "platform/os/shared_library.h"
 #include "platform/os/test_seams.h"
 #include "platform/os/worker.h"
@@ -317,7 +318,16 @@ class SvgRenderer {
 
 Result<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes) {
   if (std::optional<IconError> error = svgSizeError(bytes.size())) return *error;
-  if (std::optional<IconError> error = svgEmbeddedPictureError(bytes)) return *error;
+  // The pictures are found in the text as UTF-8.
+  if (xmlEncodingOf(bytes) != XmlEncoding::kUtf8) {
+    const std::optional<std::string> utf8 = xmlTextAsUtf8(bytes);
+    if (!utf8) return IconError{"svg", 6, "its UTF-16 text is cut short or holds a lone surrogate"};
+    if (std::optional<IconError> error =
+            svgEmbeddedPictureError({reinterpret_cast<const uint8_t*>(utf8->data()), utf8->size()}))
+      return *error;
+  } else if (std::optional<IconError> error = svgEmbeddedPictureError(bytes)) {
+    return *error;
+  }
   const WorkerLimits limits = drawingLimits();
   Result<Worker> started = Worker::start(kDrawerName, limits);
   if (!started.ok())

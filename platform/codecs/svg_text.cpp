@@ -7,6 +7,7 @@
 
 #include "platform/codecs/byte_order.h"
 #include "platform/codecs/limits.h"
+#include "platform/codecs/markup.h"
 #include "platform/codecs/svg.h"
 
 namespace platform {
@@ -185,31 +186,28 @@ bool looksLikeSvg(std::span<const uint8_t> bytes) {
   // What comes before the root element is short in real files; a longer prologue is not an
   // icon's.
   constexpr size_t kMostPrologue = 64 << 10;
-  std::string_view text(reinterpret_cast<const char*>(bytes.data()),
-                        std::min(bytes.size(), kMostPrologue));
+  const XmlEncoding encoding = xmlEncodingOf(bytes);
+  std::optional<std::string> converted;
+  if (encoding != XmlEncoding::kUtf8) {
+    const size_t head = std::min(bytes.size(), 2 * kMostPrologue) & ~size_t(1);
+    converted = xmlTextAsUtf8(bytes.first(head));
+    // Cut between the halves of a surrogate pair: one unit less.
+    if (!converted && head < bytes.size() && head >= 2)
+      converted = xmlTextAsUtf8(bytes.first(head - 2));
+    if (!converted) return false;
+  }
+  std::string_view text = converted ? std::string_view(*converted)
+                                    : std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                       std::min(bytes.size(), kMostPrologue));
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   for (;;) {
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    // Comments, the declaration and processing instructions, and the doctype (whose internal
-    // subset may hold '>' inside brackets).
-    std::string_view end;
-    if (text.starts_with("<!--"))
-      end = "-->";
-    else if (text.starts_with("<?"))
-      end = "?>";
-    else if (text.starts_with("<!DOCTYPE"))
-      end = ">";
-    else
+    // Comments, the declaration and processing instructions, and the doctype.
+    if (!text.starts_with("<!--") && !text.starts_with("<?") && !text.starts_with("<!DOCTYPE"))
       break;
-    // A doctype's internal subset, in brackets, may hold '>' of its own.
-    size_t from = 0;
-    if (end == ">" && text.find('[') < text.find('>')) {
-      from = text.find(']');
-      if (from == std::string_view::npos) return false;
-    }
-    const size_t at = text.find(end, from);
-    if (at == std::string_view::npos) return false;
-    text.remove_prefix(at + end.size());
+    const size_t past = pastMarkup(text, 0);
+    if (past == std::string_view::npos) return false;
+    text.remove_prefix(past);
   }
   // The root element, unprefixed or with a namespace prefix ("svg:svg").
   if (!text.starts_with('<')) return false;

@@ -20,8 +20,17 @@ TEST(LooksLikeSvg, FindsTheRootElementPastTheProlog) {
       "<!DOCTYPE svg [ <!ENTITY a \"b\"> ] >\n<svg>",
       "<?xml-stylesheet href=\"a.css\"?><svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\">",
       "  \r\n\t<svg/>",
+      "<!DOCTYPE svg [<!-- it's ] > -->]><svg>",
+      "<!DOCTYPE svg [<?pi ] ?><!ENTITY a '\"]>'>]><svg>",
   };
   for (const char* text : svg) EXPECT_TRUE(sniff(text)) << text;
+  // UTF-16, with its byte-order mark.
+  std::string little = "\xFF\xFE", big = "\xFE\xFF";
+  for (const char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><svg>"))
+    little += {c, '\0'}, big += {'\0', c};
+  EXPECT_TRUE(sniff(little));
+  EXPECT_TRUE(sniff(big));
+  EXPECT_FALSE(sniff(little.substr(2)));
   const char* other[] = {
       "",
       "<svgfoo>",
