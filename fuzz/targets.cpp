@@ -191,9 +191,11 @@ void svgEdit(std::span<const uint8_t> data) {
   require(std::equal(back.begin(), back.end(), data.begin(), data.end(),
                      [](char a, uint8_t b) { return uint8_t(a) == b; }));
   const std::string_view text = *utf8;
-  // In a well-formed document the scanner finds every element where libxml2 does.
-  if (const std::optional<std::vector<ElementEdge>> parsed = libxmlEdges(*utf8))
-    require(scannedEdges(text) == *parsed);
+  // In a well-formed document the scanner finds every element where libxml2 does. A NUL, which
+  // no XML document holds, ends libxml2's reading of a buffer as if the document ended there.
+  if (text.find('\0') == std::string_view::npos)
+    if (const std::optional<std::vector<ElementEdge>> parsed = libxmlEdges(*utf8))
+      require(scannedEdges(text) == *parsed);
   const std::string group =
       "<g xmlns=\"http://www.w3.org/2000/svg\" id=\"" + std::string(svg::kBadgeId) + "\"/>";
   const Result<std::string> once = svg::withBadge(text, group);
