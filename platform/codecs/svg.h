@@ -60,8 +60,8 @@ class SvgDocument {
   // The whole document stretched over an edge x edge square, as every base is, straight alpha.
   // Nothing when edge is out of 1..kLimits.maxPictureEdge, memory runs out or librsvg fails.
   std::optional<RasterImage> render(int edge) const;
-  // Why the document is drawn no more, at any edge: its drawing exceeded the budget or librsvg
-  // stopped. Nothing while it can be drawn.
+  // Why the document is drawn no more, at any edge: its drawing exceeded the budget, librsvg
+  // stopped, or it could not draw one edge. Nothing while it can be drawn.
   std::optional<IconError> failure() const;
 
  private:

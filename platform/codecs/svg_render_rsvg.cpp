@@ -213,7 +213,7 @@ int runDrawer() {
       continue;
     }
     if (!draw(r, handle, edge, pixels.get())) {
-      if (!replyError("librsvg could not draw it at " + std::to_string(edge) + " px")) return 2;
+      if (!replyError("librsvg reads it but cannot draw it")) return 2;
       continue;
     }
     unpremultiply(pixels.get(), count);
@@ -280,11 +280,14 @@ class SvgRenderer {
       return std::nullopt;
     }
     const size_t bytes = size_t(edge) * size_t(edge) * 4;
+    // A size librsvg could not draw fails the document too, rather than leave a size out.
     if (header.status != 0 || header.length != bytes) {
       std::string message(std::min<uint64_t>(header.length, 4096), '\0');
       if (!worker_.receive({reinterpret_cast<uint8_t*>(message.data()), message.size()}) ||
           header.status == 0)
         failure_ = budgetError(worker_.ended(), limits_);
+      else
+        failure_ = IconError{"svg", 5, message};
       return std::nullopt;
     }
     PixelBuffer pixels = allocatePixels(edge, edge);
