@@ -13,6 +13,10 @@ Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Slot& slo
   }
   std::optional<platform::RasterImage> image =
       pipeline.render(own ? *own : *base, slot.edge, args.label, badgeColor);
+  // A document whose drawing exceeded its budget is refused, whatever was drawn of it.
+  if (!own)
+    if (std::optional<IconError> failure = base->failure())
+      return IconError{std::string(kUndecodable), 0, failure->description};
   if (!image) return IconError{std::string(kUndrawn), 0, slot.name};
   return std::move(*image);
 }

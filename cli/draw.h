@@ -17,8 +17,9 @@ struct Slot {
   std::string name;  // names the picture in messages
 };
 
-// The domains of a slot's failures: its own picture does not decode at its edge (the input is
-// unloadable), or the renderer gave nothing.
+// The domains of a slot's failures: its own picture does not decode at its edge, or the base is
+// a document whose drawing exceeded its budget (either way the input is unloadable, with the
+// reason), or the renderer gave nothing.
 inline constexpr std::string_view kUndecodable = "undecodable";
 inline constexpr std::string_view kUndrawn = "undrawn";
 

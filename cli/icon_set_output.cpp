@@ -29,6 +29,7 @@ Outcome runIconSet(const Pipeline& pipeline, bool folder) {
   for (const int edge : edges) {
     if (!drawn.empty() && drawn.back().size == edge) continue;
     Result<platform::RasterImage> image = drawSlot(pipeline, {edge, {}, ""}, &*base);
+    if (!image.ok() && image.error().domain == kUndecodable) return notDrawn(image.error(), "icns");
     if (!image.ok()) {
       failed.push_back(edge);
       continue;

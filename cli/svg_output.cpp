@@ -40,6 +40,8 @@ Outcome runSvg(const Pipeline&) {
     if (!edited.ok()) return unloadable(edited.error().description);
     badged = std::move(edited.value());
   }
+  // Written in the file's own encoding.
+  badged = platform::xmlTextIn(badged, read.value().encoding);
   const Outcome outcome =
       written(platform::replaceFile(
                   *args.output, {reinterpret_cast<const uint8_t*>(badged.data()), badged.size()}),

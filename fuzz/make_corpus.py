@@ -172,6 +172,26 @@ SVGS = [
 ]
 
 
+# For the scanner against libxml2: a doctype's subset holding quotes, brackets and markup in its
+# comments, processing instructions and declarations, CDATA, and UTF-16 with its byte-order mark.
+SUBSET_SVG = (
+    b'<?xml version="1.0"?>\n<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "x[>.dtd" [\n'
+    b'  <!-- the user\'s icon ] > -->\n  <?pi \' ] > ?>\n  <!ENTITY w "8">\n'
+    b'  <!ENTITY % p "<!ENTITY q \'>\'>"> %p;\n  <!ATTLIST g data-x CDATA \'"]>\'>\n'
+    b'  <!ELEMENT svg ANY>\n  <!NOTATION n SYSTEM "]>">\n]>\n'
+    b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><style><![CDATA[ g > a ]]>'
+    b'</style><g data-x=\'"\'><rect width="&w;" height="8"/></g><!-- \' --><g id="badgewright-badge">'
+    b'<circle r="1"/></g></svg><?done <? ?>\n'
+)
+SVG_EDIT_SEEDS = {
+    "subset": SUBSET_SVG,
+    "utf8-bom": b"\xef\xbb\xbf" + SUBSET_SVG,
+    "utf16le": b"\xff\xfe" + SUBSET_SVG.replace(b'version="1.0"', b'version="1.0" encoding="UTF-16"')
+    .decode().encode("utf-16-le"),
+    "utf16be": b"\xfe\xff" + "<svg><g>\u20ac\U0001F600</g></svg>".encode("utf-16-be"),
+}
+
+
 ADAPTIVE_ICONS = [
     b'<?xml version="1.0" encoding="utf-8"?>\n<adaptive-icon xmlns:android="http://schemas.android'
     b'.com/apk/res/android">\n    <background android:drawable="@color/bg"/>\n    <foreground '
@@ -204,7 +224,7 @@ def main():
         "image_loader": {**picture_seeds(), **icns_seeds()},
         "icon_set_contents": {f"contents{i}": c for i, c in enumerate(CONTENTS)},
         "icon_json": {f"icon{i}": c for i, c in enumerate(ICON_JSON)},
-        "svg_edit": {f"svg{i}": c for i, c in enumerate(SVGS)},
+        "svg_edit": {**{f"svg{i}": c for i, c in enumerate(SVGS)}, **SVG_EDIT_SEEDS},
         "adaptive_icon": {f"icon{i}": c for i, c in enumerate(ADAPTIVE_ICONS)},
         "deflate_join": deflate_seeds(),
         "color_parser": {f"color{i}": c.encode() for i, c in enumerate(COLORS)},

@@ -1,6 +1,9 @@
 #include "fuzz/targets.h"
 
 #include <libdeflate.h>
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,7 @@
 #include "icns/stored_pictures.h"
 #include "input/load_base.h"
 #include "platform/codecs/deflate_join.h"
+#include "platform/codecs/markup.h"
 #include "render/color.h"
 #include "render/render_icon.h"
 #include "svg/badge_edit.h"
@@ -94,8 +98,104 @@ void iconJson(std::span<const uint8_t> data) {
   require(parsed["groups"][0]["name"] == std::string(catalog::kBadgeGroupName));
 }
 
+namespace {
+
+// Where an element starts and ends, in the bytes of the document's UTF-8 text, as libxml2's
+// callbacks see them: a start tag at its closing '>' (or "/>"), an end at the end of its end tag
+// (or of the empty-element tag).
+struct ElementEdge {
+  size_t past;
+  bool start;
+  bool operator==(const ElementEdge&) const = default;
+};
+
+// The edges as the markup scanner finds them, as findBadge and withBadge walk the text.
+std::vector<ElementEdge> scannedEdges(std::string_view text) {
+  std::vector<ElementEdge> edges;
+  for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+    const size_t past = platform::pastMarkup(text, at);
+    if (past == std::string_view::npos) break;
+    const char kind = at + 1 < text.size() ? text[at + 1] : 0;
+    if (kind != '!' && kind != '?') {
+      const platform::Tag tag = platform::readTag(text.substr(at, past - at));
+      if (!tag.end) edges.push_back({past - (tag.empty ? 2 : 1), true});
+      if (tag.end || tag.empty) edges.push_back({past, false});
+    }
+    at = past;
+  }
+  return edges;
+}
+
+// What libxml2's SAX callbacks saw of the main document. An element that comes from an entity's
+// text is parsed in another context or another input: the document is then not compared.
+struct Seen {
+  xmlParserCtxtPtr main = nullptr;
+  std::vector<ElementEdge> edges;
+  bool fromEntity = false;
+};
+
+void record(void* context, bool start) {
+  const auto ctxt = static_cast<xmlParserCtxtPtr>(context);
+  Seen* seen = static_cast<Seen*>(ctxt->_private);
+  if (ctxt != seen->main || ctxt->inputNr != 1) {
+    seen->fromEntity = true;
+    return;
+  }
+  // The input's bytes consumed so far: those given, as nothing is converted.
+  const auto* input = ctxt->input;
+  seen->edges.push_back({size_t(input->consumed) + size_t(input->cur - input->base), start});
+}
+
+void onStart(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri,
+             int namespaces, const xmlChar** namespaceList, int attributes, int defaulted,
+             const xmlChar** attributeList) {
+  xmlSAX2StartElementNs(context, name, prefix, uri, namespaces, namespaceList, attributes,
+                        defaulted, attributeList);
+  record(context, true);
+}
+
+void onEnd(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri) {
+  xmlSAX2EndElementNs(context, name, prefix, uri);
+  record(context, false);
+}
+
+// libxml2's edges of a well-formed document given as UTF-8 (its declared encoding ignored); no
+// external entity or DTD is loaded. Nothing when it is not well-formed or an element came from
+// an entity.
+std::optional<std::vector<ElementEdge>> libxmlEdges(const std::string& text) {
+  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(text.data(), int(text.size()));
+  if (!ctxt) return std::nullopt;
+  Seen seen;
+  seen.main = ctxt;
+  xmlSAXVersion(ctxt->sax, 2);
+  ctxt->sax->startElementNs = onStart;
+  ctxt->sax->endElementNs = onEnd;
+  ctxt->_private = &seen;
+  xmlCtxtUseOptions(
+      ctxt, XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlParseDocument(ctxt);
+  const bool wellFormed = ctxt->wellFormed && ctxt->errNo == 0;
+  if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
+  xmlFreeParserCtxt(ctxt);
+  if (!wellFormed || seen.fromEntity) return std::nullopt;
+  return std::move(seen.edges);
+}
+
+}  // namespace
+
 void svgEdit(std::span<const uint8_t> data) {
-  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  // The text as the run reads it; UTF-16 comes back byte for byte.
+  const std::optional<std::string> utf8 = platform::xmlTextAsUtf8(data);
+  if (!utf8) return;
+  const std::string back = platform::xmlTextIn(*utf8, platform::xmlEncodingOf(data));
+  require(std::equal(back.begin(), back.end(), data.begin(), data.end(),
+                     [](char a, uint8_t b) { return uint8_t(a) == b; }));
+  const std::string_view text = *utf8;
+  // In a well-formed document the scanner finds every element where libxml2 does. A NUL, which
+  // no XML document holds, ends libxml2's reading of a buffer as if the document ended there.
+  if (text.find('\0') == std::string_view::npos)
+    if (const std::optional<std::vector<ElementEdge>> parsed = libxmlEdges(*utf8))
+      require(scannedEdges(text) == *parsed);
   const std::string group =
       "<g xmlns=\"http://www.w3.org/2000/svg\" id=\"" + std::string(svg::kBadgeId) + "\"/>";
   const Result<std::string> once = svg::withBadge(text, group);

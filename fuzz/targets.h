@@ -18,9 +18,11 @@ void iconSetContents(std::span<const uint8_t> data);
 // Adds the badge group to the bytes as an icon.json: the result parses, the group comes first,
 // and taking it out again, or adding it again, gives what the first edit implies.
 void iconJson(std::span<const uint8_t> data);
-// Puts a badge group into the bytes as an SVG document's text: where that works, taking it out
-// again gives the text without any earlier group, putting it in again changes nothing, and the
-// group is found where it was put.
+// Reads the bytes as an SVG document's text (UTF-16 converted, and converted back to the same
+// bytes); where libxml2 reads it as well-formed, the markup scanner finds each element's start
+// and end tags where libxml2 does. Then puts a badge group into it: where that works, taking it
+// out again gives the text without any earlier group, putting it in again changes nothing, and
+// the group is found where it was put.
 void svgEdit(std::span<const uint8_t> data);
 // Reads the bytes as an Android adaptive icon and points its foreground and monochrome layers
 // elsewhere: the result reads back with the new references, and pointing them back gives the

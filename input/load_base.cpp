@@ -98,7 +98,8 @@ Result<platform::Image> decodeSvg(std::span<const uint8_t> bytes) {
   if (!read.ok()) return read.error();
   auto document = std::make_shared<platform::SvgDocument>(std::move(read.value().document));
   return platform::Image::fromVector(
-      [document](int edge) -> std::optional<RasterImage> { return document->render(edge); });
+      [document](int edge) -> std::optional<RasterImage> { return document->render(edge); },
+      [document] { return document->failure(); });
 }
 
 Result<platform::Image> decodePicture(std::span<const uint8_t> bytes) {

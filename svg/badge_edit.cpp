@@ -63,23 +63,25 @@ std::string withoutBadge(std::string_view document) {
 
 Result<std::string> withBadge(std::string_view document, std::string_view element) {
   const std::string without = withoutBadge(document);
-  // The root's end tag is the last markup but for comments, processing instructions and white
-  // space after it.
-  std::string_view rest = without;
-  for (;;) {
-    while (!rest.empty() && std::string_view(" \t\r\n").find(rest.back()) != std::string_view::npos)
-      rest.remove_suffix(1);
-    size_t open = std::string_view::npos;
-    if (rest.ends_with("-->"))
-      open = rest.rfind("<!--", rest.size() - 3);
-    else if (rest.ends_with("?>"))
-      open = rest.rfind("<?", rest.size() - 2);
-    else
-      break;
-    if (open == std::string_view::npos) break;
-    rest = rest.substr(0, open);
+  // The root's end tag: the end tag that closes the first element, in one pass over the markup
+  // (a doctype, comments and processing instructions around it skipped as wholes).
+  size_t end = std::string::npos;
+  size_t depth = 0;
+  for (size_t at = without.find('<'); at != std::string::npos; at = without.find('<', at)) {
+    const size_t past = pastMarkup(without, at);
+    if (past == std::string_view::npos) break;
+    const char kind = at + 1 < without.size() ? without[at + 1] : 0;
+    if (kind != '!' && kind != '?') {
+      const Tag tag = readTag(std::string_view(without).substr(at, past - at));
+      if (tag.end && depth > 0 && --depth == 0) {
+        end = at;
+        break;
+      }
+      if (!tag.end && !tag.empty) ++depth;
+      if (!tag.end && tag.empty && depth == 0) break;  // an empty root: "<svg/>"
+    }
+    at = past;
   }
-  const size_t end = rest.ends_with('>') ? rest.rfind("</") : std::string_view::npos;
   if (end == std::string::npos)
     return IconError{"svg", 1, "its root element has no end tag to put the badge before"};
   size_t name = end + 2;

@@ -14,6 +14,16 @@ TEST(SvgBadgeEdit, TheGroupGoesBeforeTheRootsEndTagAndComesOutAgainByteForByte) 
       {"<svg:svg xmlns:svg=\"s\"><svg:g/></svg:svg><!-- </g> -->",
        "<svg:svg xmlns:svg=\"s\"><svg:g/>" + kGroup + "</svg:svg><!-- </g> -->"},
       {"<svg><svg><g/></svg></svg>", "<svg><svg><g/></svg>" + kGroup + "</svg>"},
+      // Quotes, brackets and markup inside a doctype's internal subset, and a processing
+      // instruction after the root that holds "<?".
+      {"<!DOCTYPE svg [<!-- the user's icon ] -->]>\n<svg><g><rect/></g></svg><?pi <? ?>",
+       "<!DOCTYPE svg [<!-- the user's icon ] -->]>\n<svg><g><rect/></g>" + kGroup +
+           "</svg><?pi <? ?>"},
+      {"<!DOCTYPE svg [<!ENTITY a \"</svg>'\"><?pi ]> ?><!ATTLIST g b CDATA '\"'>]><svg>&a;</svg>",
+       "<!DOCTYPE svg [<!ENTITY a \"</svg>'\"><?pi ]> ?><!ATTLIST g b CDATA '\"'>]><svg>&a;" +
+           kGroup + "</svg>"},
+      {"<svg><![CDATA[ ' <g> ]]><!-- ' --></svg>",
+       "<svg><![CDATA[ ' <g> ]]><!-- ' -->" + kGroup + "</svg>"},
   };
   for (const auto& c : cases) {
     const Result<std::string> badged = svg::withBadge(c.document, kGroup);
@@ -43,6 +53,10 @@ TEST(SvgBadgeEdit, FindsOurGroupHoweverAnEditorRewroteIt) {
       {"<svg><style><![CDATA[ <g id=\"badgewright-badge\"> ]]></style><g></g></svg>", ""},
       {"<svg><text>id=\"badgewright-badge\"</text></svg>", ""},
       {"<svg><g id=\"badgewright-badge-2\"></g></svg>", ""},
+      // Inside a doctype's subset, quotes and markup are not the document's.
+      {"<!DOCTYPE svg [<!-- it's -->]><svg><g id=\"badgewright-badge\"/><g><rect/></g></svg>",
+       "<!DOCTYPE svg [<!-- it's -->]><svg><g><rect/></g></svg>"},
+      {"<!DOCTYPE svg [<!ENTITY e '<g id=\"badgewright-badge\">'>]><svg><g>&e;</g></svg>", ""},
       // Ours after a start tag of it in a comment.
       {"<svg><!-- <g id=\"badgewright-badge\"> --><g id=\"badgewright-badge\"/></svg>",
        "<svg><!-- <g id=\"badgewright-badge\"> --></svg>"},

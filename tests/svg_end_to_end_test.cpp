@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/markup.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -304,6 +305,64 @@ TEST(SvgOutput, TheBadgeGoesInAsVectorsAndEveryOtherByteIsKept) {
   testing_support::writeText(dir / "vast.svg", svg("viewBox=\"0 0 1e7 1e7\"", "<rect/>"));
   ASSERT_EQ(badgewright(dir / "vast.svg", dir / "vast.svg", "\xF0\x9F\x98\x80").status, 0);
   EXPECT_NE(readText(dir / "vast.svg").find("<image "), std::string::npos);
+}
+
+// In place, a well-formed document keeps every byte of its own, whatever its doctype's subset
+// holds and however it is encoded: an apostrophe in a comment there once ran a quote into the
+// document, and the badge replaced the user's shapes.
+TEST(SvgOutput, EveryWellFormedDocumentIsBadgedInPlaceWithEveryByteKept) {
+  const std::string body = "<g><rect width=\"&w;\" height=\"8\" fill=\"#f00\"/></g>";
+  const std::string apostrophe =
+      "<!DOCTYPE svg [\n  <!-- the user's icon -->\n  <!ENTITY w \"8\">\n]>\n" +
+      svg("viewBox=\"0 0 8 8\"", body);
+  const std::string text =
+      "<!DOCTYPE svg [\n  <!-- the user's icon ] -->\n  <!ENTITY w \"8\">\n]>\n" +
+      svg("viewBox=\"0 0 8 8\"", body);
+  const auto utf16 = [](const std::string& ascii, bool little) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : ascii) out += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+  };
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"an apostrophe in a comment of the subset", apostrophe},
+      {"and a bracket", text},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + text},
+      {"UTF-16LE", utf16(declaration + text, true)},
+      {"UTF-16BE", utf16(declaration + text, false)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    testing_support::writeBytes(dir / "a.svg", {c.bytes.begin(), c.bytes.end()});
+    const ProcessResult badged = badgewright(dir / "a.svg", dir / "a.svg");
+    EXPECT_EQ(badged.status, 0) << badged.err;
+    const std::vector<uint8_t> bytes = testing_support::readBytes(dir / "a.svg");
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], uint8_t(c.bytes[0])) << "the encoding is kept";
+    const std::optional<std::string> was =
+        platform::xmlTextAsUtf8({reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()});
+    const std::optional<std::string> now = platform::xmlTextAsUtf8(bytes);
+    ASSERT_TRUE(was && now);
+    // Everything before the root's end tag, the group, then the end tag.
+    const size_t end = was->rfind("</svg>");
+    EXPECT_EQ(now->substr(0, end), was->substr(0, end));
+    const std::string group = now->substr(end, now->size() - was->size());
+    EXPECT_TRUE(group.starts_with("<g ") &&
+                group.find("id=\"badgewright-badge\"") != std::string::npos)
+        << group;
+    EXPECT_TRUE(now->ends_with(was->substr(end)));
+    // An empty label gives the very bytes back.
+    ASSERT_EQ(badgewright(dir / "a.svg", dir / "a.svg", "").status, 0);
+    EXPECT_EQ(testing_support::readBytes(dir / "a.svg"),
+              std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+    // And it is drawn as a base like any other document.
+    const ProcessResult icns = badgewright(dir / "a.svg", dir / "a.icns");
+    EXPECT_EQ(icns.status, 0) << icns.err;
+  }
 }
 
 TEST(SvgOutput, OnlyAnSvgIsBadgedIntoAnSvgAndANonSquareOneSaysWhereTheBadgeWent) {

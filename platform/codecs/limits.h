@@ -39,6 +39,14 @@ struct Limits {
   // Largest SVG document parsed: app icons are a few kilobytes to a few megabytes (one wrapping a
   // large raster); librsvg holds the whole tree, several times the text.
   uint64_t maxSvgBytes = uint64_t(32) << 20;
+  // The budget of an SVG document's reading and drawing at every size a run asks, in a process
+  // of its own: real icons take well under a second and a few tens of MiB. A filter of a
+  // hundred octaves takes 11 s at 1024 px alone, and 4 MB of empty groups 1.25 GiB.
+  int svgProcessorSeconds = 20;
+  uint64_t svgAddressSpaceBytes = uint64_t(1) << 30;
+  // The pixels of the pictures embedded in one document, together (decoded to 8 bytes each
+  // between librsvg and cairo): four 2048 px pictures, far more than icons embed.
+  uint64_t maxSvgEmbeddedPixels = uint64_t(4096) * 4096;
   // Most files an Xcode icon set may reference, and most folders searched for one in a catalog;
   // real sets reference a few dozen. The referenced files together are held to maxInputBytes.
   size_t maxCatalogFiles = 256;

@@ -28,6 +28,13 @@ int svgDecimalsFor(double edge);
 // may be. Callers that copy or scan the text ask before they do.
 std::optional<IconError> svgSizeError(uint64_t bytes);
 
+// Why a document is not drawn for the pictures embedded in it (data: URIs, in any attribute,
+// style or entity, and inside embedded SVG documents): one whose size cannot be read from its
+// header (PNG, JPEG, GIF, BMP, WebP), or all of them together over kLimits.maxSvgEmbeddedPixels;
+// nothing when it may be. librsvg draws a picture it cannot decode in its memory as nothing, so
+// they are counted before it sees them.
+std::optional<IconError> svgEmbeddedPictureError(std::span<const uint8_t> bytes);
+
 // A rectangle in a document's user units.
 struct SvgBox {
   double x = 0, y = 0, width = 0, height = 0;
@@ -37,9 +44,12 @@ class SvgRenderer;
 
 // A parsed document. References to anything outside its bytes (images, style sheets, other
 // documents, by file or network URL) are not loaded: they draw nothing. Move-only.
+// librsvg reads and draws it in a process of its own, within kLimits.svgProcessorSeconds of
+// processor time and kLimits.svgAddressSpaceBytes of address space for all its drawings.
 class SvgDocument {
  public:
-  // Fails when librsvg cannot be loaded or cannot parse the bytes, with the reason.
+  // Fails when librsvg cannot be loaded or cannot parse the bytes, or an embedded picture or the
+  // reading exceeds the budget, with the reason.
   static Result<SvgDocument> parse(std::span<const uint8_t> bytes);
   SvgDocument(SvgDocument&&) noexcept;
   SvgDocument& operator=(SvgDocument&&) noexcept;
@@ -50,6 +60,9 @@ class SvgDocument {
   // The whole document stretched over an edge x edge square, as every base is, straight alpha.
   // Nothing when edge is out of 1..kLimits.maxPictureEdge, memory runs out or librsvg fails.
   std::optional<RasterImage> render(int edge) const;
+  // Why the document is drawn no more, at any edge: its drawing exceeded the budget, librsvg
+  // stopped, or it could not draw one edge. Nothing while it can be drawn.
+  std::optional<IconError> failure() const;
 
  private:
   explicit SvgDocument(std::unique_ptr<SvgRenderer> renderer);

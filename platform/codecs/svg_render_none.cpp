@@ -16,5 +16,6 @@ SvgDocument& SvgDocument::operator=(SvgDocument&&) noexcept = default;
 SvgDocument::~SvgDocument() = default;
 std::optional<SvgBox> SvgDocument::viewBox() const { return std::nullopt; }
 std::optional<RasterImage> SvgDocument::render(int) const { return std::nullopt; }
+std::optional<IconError> SvgDocument::failure() const { return std::nullopt; }
 
 }  // namespace platform

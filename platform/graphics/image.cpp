@@ -100,8 +100,16 @@ std::optional<Image> Image::fromRepresentations(std::vector<Representation> repr
   return Image(std::move(source));
 }
 
-Image Image::fromVector(std::function<std::optional<RasterImage>(int edge)> drawAt) {
-  return Image(std::make_shared<PictureSource>(std::move(drawAt)));
+Image Image::fromVector(std::function<std::optional<RasterImage>(int edge)> drawAt,
+                        std::function<std::optional<IconError>()> failure) {
+  Image image(std::make_shared<PictureSource>(std::move(drawAt)));
+  image.failure_ = std::move(failure);
+  return image;
+}
+
+std::optional<IconError> Image::failure() const {
+  if (!failure_) return std::nullopt;
+  return failure_();
 }
 
 std::optional<RasterImage> Image::pictureFor(int edge) const { return source_->pictureFor(edge); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/codecs/raster_image.h"
+#include "platform/os/files.h"
 
 namespace platform {
 
@@ -27,8 +28,10 @@ class Image {
   // Nothing when no representation decodes.
   static std::optional<Image> fromRepresentations(std::vector<Representation> representations);
   // A picture drawn anew at every edge it is asked for (a vector document): `drawAt` gives the
-  // picture at an edge, which must be edge x edge, or nothing when it cannot be drawn.
-  static Image fromVector(std::function<std::optional<RasterImage>(int edge)> drawAt);
+  // picture at an edge, which must be edge x edge, or nothing when it cannot be drawn;
+  // `failure`, when given, why the document can be drawn at no edge any more (failure()).
+  static Image fromVector(std::function<std::optional<RasterImage>(int edge)> drawAt,
+                          std::function<std::optional<IconError>()> failure = {});
 
   // The picture to draw at `edge` pixels: of the stored pictures that decode, the
   // smallest at least that large, else the largest; the best ranked of one edge. Each is decoded
@@ -37,6 +40,9 @@ class Image {
   // The edge of the largest stored picture that decodes; nothing for a vector image, which has
   // no size of its own, or when none decodes.
   std::optional<int> largestEdge() const;
+  // Why a vector image can be drawn no more (its document's budget is spent): the input is then
+  // refused as a whole, though pictures drawn before may still be given. Nothing otherwise.
+  std::optional<IconError> failure() const;
 
  private:
   friend class DrawingContext;
@@ -44,6 +50,7 @@ class Image {
   // The picture pictureFor(edge) gives, with its cached halvings.
   Pyramid* pyramidFor(int edge) const;
   std::shared_ptr<PictureSource> source_;
+  std::function<std::optional<IconError>()> failure_;
 };
 
 }  // namespace platform

@@ -20,6 +20,9 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kSlots = 8;
 std::atomic<const char*> registered[kSlots];
 std::atomic<pid_t> child{0};
+// Workers (platform/os/worker.h) beside the converter.
+constexpr int kChildSlots = 4;
+std::atomic<pid_t> children[kChildSlots];
 // How long a stopped child gets to remove its own scratch before it is killed.
 constexpr int kChildGraceMs = 2000;
 
@@ -36,6 +39,8 @@ void onInterrupt(int signal) {
     return;
   }
   if (const pid_t pid = child.load(); pid > 0) stopChildGroup(pid);
+  for (std::atomic<pid_t>& slot : children)
+    if (const pid_t pid = slot.load(); pid > 0) stopChildGroup(pid);
   for (std::atomic<const char*>& slot : registered)
     if (const char* path = slot.load()) removeTreeWithoutAllocating(path);
   ::_exit(128 + signal);
@@ -69,6 +74,18 @@ RemoveOnInterrupt::RemoveOnInterrupt(const char* path) : slot_(-1) {
 
 void RemoveOnInterrupt::cancel() {
   if (slot_ >= 0) registered[slot_].store(nullptr);
+  slot_ = -1;
+}
+
+StopOnInterrupt::StopOnInterrupt(int64_t processGroup) : slot_(-1) {
+  for (int i = 0; i < kChildSlots && slot_ < 0; ++i) {
+    pid_t expected = 0;
+    if (children[i].compare_exchange_strong(expected, static_cast<pid_t>(processGroup))) slot_ = i;
+  }
+}
+
+void StopOnInterrupt::cancel() {
+  if (slot_ >= 0) children[slot_].store(0);
   slot_ = -1;
 }
 

@@ -44,6 +44,21 @@ class InterruptsDeferred {
 // for none.
 void setInterruptChild(int64_t processGroup);
 
+// While it lives, the child leading processGroup is stopped with stopChildGroup when an
+// interrupt ends the process, beside the one of setInterruptChild. At most a few at once; beyond
+// that a child is simply not stopped (it ends when its parent's end of a pipe closes).
+class StopOnInterrupt {
+ public:
+  explicit StopOnInterrupt(int64_t processGroup);
+  ~StopOnInterrupt() { cancel(); }
+  StopOnInterrupt(const StopOnInterrupt&) = delete;
+  StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
+  void cancel();
+
+ private:
+  int slot_;
+};
+
 // Sends SIGTERM to the child's process group, SIGKILL after two seconds if the child is still
 // there, and reaps the child. Safe in a signal handler.
 void stopChildGroup(int64_t processGroup);
