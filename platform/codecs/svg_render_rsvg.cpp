@@ -12,6 +12,8 @@
 // (svgEmbeddedPictureError).
 #include "platform/codecs/svg.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <mutex>
