@@ -1,3 +1,5 @@
+#include <set>
+
 #include "cli/outputs.h"
 #include "icns/icns.h"
 #include "ico/ico.h"
@@ -76,6 +78,41 @@ Outcome badgeTree(const Pipeline& pipeline, const std::string& source, const std
   return {0, ""};
 }
 
+// Fills `built` with what a run in place may change of the folder `source`: folders, the items
+// judged to be icons (a folder of a format of its own and an Android resource folder whole),
+// links and FIFOs; every other file is named in `leftAlone` instead of being copied, as nothing
+// in it changes. The folders still to visit are kept on the heap.
+std::optional<IconError> copyIcons(const std::string& source, const std::string& built,
+                                   std::set<std::string>& leftAlone) {
+  std::vector<std::string> pending = {""};
+  while (!pending.empty()) {
+    const std::string folder = std::move(pending.back());
+    pending.pop_back();
+    const std::string from = folder.empty() ? source : platform::joinPath(source, folder);
+    Result<std::vector<std::string>> names = platform::listDirectory(from);
+    if (!names.ok()) return names.error();
+    for (const std::string& name : names.value()) {
+      if (name.starts_with(platform::kScratchPrefix)) continue;
+      const std::string relative = folder.empty() ? name : folder + "/" + name;
+      const std::string item = platform::joinPath(source, relative);
+      const std::string to = platform::joinPath(built, relative);
+      const platform::ItemKind kind = platform::itemKind(item, false);
+      if (kind == platform::ItemKind::kDirectory && !runForFolder(item) &&
+          !isAndroidResources(item)) {
+        if (std::optional<IconError> error = platform::makePrivateFolder(to)) return error;
+        pending.push_back(relative);
+        continue;
+      }
+      if (kind == platform::ItemKind::kRegularFile && !runForFile(item)) {
+        leftAlone.insert(relative);
+        continue;
+      }
+      if (std::optional<IconError> error = platform::copyItem(item, to)) return error;
+    }
+  }
+  return std::nullopt;
+}
+
 // The message with each path in the copy told as the path the user knows: a load failure names
 // the input's item, anything else the output's.
 std::string withUserPaths(std::string message, const std::string& copy, const std::string& input,
@@ -112,9 +149,16 @@ Outcome runFolder(const Pipeline& pipeline) {
   const std::string start = overrides ? target : source;
   std::string warnings, copy;
   Outcome failed{0, ""};
+  // In place, only what may change is copied: a folder of thousands of files around one icon
+  // costs what the icon does.
+  const bool inPlace =
+      !overrides && platform::sameItem(source, target) && !isAndroidResources(source);
+  std::set<std::string> leftAlone;
   const auto build = [&](const std::string& built) -> std::optional<IconError> {
     copy = built;
-    if (!overrides || targetIsFolder) {
+    if (inPlace) {
+      if (std::optional<IconError> error = copyIcons(source, built, leftAlone)) return error;
+    } else if (!overrides || targetIsFolder) {
       Result<std::vector<std::string>> names = platform::listDirectory(start);
       if (!names.ok()) return names.error();
       // An output inside the input is not copied into itself.
@@ -143,8 +187,8 @@ Outcome runFolder(const Pipeline& pipeline) {
       return written(error, "folder");
   }
   const Result<platform::Written> result = platform::replaceDirectory(
-      target, build, platform::permissionBits(overrides && targetIsFolder ? target : source),
-      start);
+      target, build, platform::permissionBits(overrides && targetIsFolder ? target : source), start,
+      &leftAlone);
   args.input = source;
   args.output = target;
   Outcome outcome = failed.status != 0 ? failed : written(result, "folder");

@@ -417,6 +417,11 @@ ItemKind itemKind(const std::string& path, bool followLinks) {
   return ItemKind::kOther;
 }
 
+std::optional<IconError> makePrivateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0) return posixError(errno, "could not write " + path);
+  return std::nullopt;
+}
+
 std::optional<IconError> makeDirectory(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);

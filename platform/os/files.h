@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ inline constexpr std::string_view kScratchPrefix = ".badgewright-scratch-";
 // A new, empty, uniquely named directory (mode 0700) in the folder holding path, named with
 // kScratchPrefix, for building a replacement of path.
 Result<std::string> makeDirectoryBeside(const std::string& path);
+
+// A new folder at path that only its owner may enter (0700), for a folder being built.
+std::optional<IconError> makePrivateFolder(const std::string& path);
 
 // The directory exists afterwards, with any missing parents.
 std::optional<IconError> makeDirectory(const std::string& path);
@@ -174,11 +178,14 @@ Result<Written> installDirectory(const std::string& built, const std::string& ta
 // removed, and everything else the target holds is kept. A missing target is made with
 // `permissions` (by default those of a new folder, 0755 less the umask). Nothing built outlives
 // the call, nor an interrupt; on failure the target is as it was. A warning when the old items
-// could not be cleared away after the transaction.
+// could not be cleared away after the transaction. `leftAlone`, when given, is filled by `build`
+// with the paths (relative to base) of base's items it did not copy because it changes nothing in
+// them; they stay as the target holds them.
 Result<Written> replaceDirectory(
     const std::string& outputPath,
     const std::function<std::optional<IconError>(const std::string& built)>& build,
-    std::optional<uint32_t> permissions = std::nullopt, const std::string& base = "");
+    std::optional<uint32_t> permissions = std::nullopt, const std::string& base = "",
+    const std::set<std::string>* leftAlone = nullptr);
 
 // Copies a file or a directory with everything in it to `to`, which must not exist, for a
 // folder being built: symbolic links are copied as links, each file shares its data with the

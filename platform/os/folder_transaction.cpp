@@ -667,7 +667,8 @@ namespace platform {
 Result<Written> replaceDirectory(
     const std::string& outputPath,
     const std::function<std::optional<IconError>(const std::string& built)>& build,
-    std::optional<uint32_t> permissions, const std::string& base) {
+    std::optional<uint32_t> permissions, const std::string& base,
+    const std::set<std::string>* leftAlone) {
   Result<std::string> found =
       outputTarget(withoutTrailingSlashes(absolutePath(outputPath)), ItemKind::kDirectory);
   if (!found.ok()) return found.error();
@@ -687,6 +688,8 @@ Result<Written> replaceDirectory(
     if (std::optional<IconError> error = build(built)) return *error;
   }
   seams::pauseAt("install");
+  if (leftAlone)
+    for (const std::string& relative : *leftAlone) baseStamps.value().erase(relative);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   Result<std::vector<PlanStep>> plan = planChanges(
