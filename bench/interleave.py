@@ -3,11 +3,15 @@ that rotates from round to round, so that a machine that slows down or speeds up
 measurement weighs on every command alike. Writes hyperfine's JSON layout for summary.py.
 
 Usage: interleave.py --runs N --warmup N --export-json FILE NAME COMMAND [NAME COMMAND ...]
-A command is split on spaces; its output is discarded and a failure stops the measurement."""
+A command is split on spaces; its output is discarded and a failure stops the measurement.
+With --fresh SOURCE COPY, COPY is replaced by a copy of the folder SOURCE before each run (for
+runs that change their input in place), and the copy is flushed to storage, so that neither the
+copying nor its write-back is timed."""
 import argparse
 import json
 import os
 import statistics
+import subprocess
 import sys
 import time
 
@@ -15,6 +19,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--runs", type=int, required=True)
 parser.add_argument("--warmup", type=int, default=3)
 parser.add_argument("--export-json", required=True)
+parser.add_argument("--fresh", nargs=2, metavar=("SOURCE", "COPY"))
 parser.add_argument("pairs", nargs="+")
 options = parser.parse_args()
 if len(options.pairs) % 2:
@@ -25,6 +30,11 @@ devnull = os.open(os.devnull, os.O_WRONLY)
 
 
 def run(argv):
+    if options.fresh:
+        source, copy = options.fresh
+        subprocess.run(["rm", "-rf", copy], check=True)
+        subprocess.run(["cp", "-a", source, copy], check=True)
+        os.sync()
     start = time.perf_counter()
     pid = os.posix_spawn(argv[0], argv, os.environ,
                          file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1),
