@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
@@ -85,11 +87,35 @@ uint32_t combineAdler32(uint32_t first, uint32_t second, size_t secondLength) {
   return sum2 << 16 | sum1;
 }
 
-// libdeflate's compressor for the level, one per thread and level, made once: its tables are
-// large. Null when it cannot be made.
-libdeflate_compressor* compressorFor(int level) {
-  thread_local Compressor normal, dense;
-  Compressor& compressor = level == kLevel ? normal : dense;
+// What a thread that compresses keeps from band to band: libdeflate's compressors (their tables
+// are large) and the output buffers.
+struct ThreadState {
+  Compressor normal, dense;
+  std::vector<uint8_t> deflated, denser;
+};
+
+// This thread's state, made on its first band; null when memory runs out. The states are owned
+// by one list for the process rather than by thread_local objects with destructors, whose
+// registration glibc cannot fail gracefully: without memory for it, it ends the process.
+ThreadState* threadState() {
+  thread_local ThreadState* mine = nullptr;
+  if (mine) return mine;
+  static std::mutex listed;
+  static std::vector<std::unique_ptr<ThreadState>> states;
+  try {
+    auto state = std::make_unique<ThreadState>();
+    const std::lock_guard<std::mutex> lock(listed);
+    states.push_back(std::move(state));
+    mine = states.back().get();
+  } catch (const std::bad_alloc&) {
+  }
+  return mine;
+}
+
+// libdeflate's compressor for the level, one per thread and level, made once. Null when it
+// cannot be made.
+libdeflate_compressor* compressorFor(ThreadState& state, int level) {
+  Compressor& compressor = level == kLevel ? state.normal : state.dense;
   if (!compressor) compressor.reset(libdeflate_alloc_compressor(level));
   return compressor.get();
 }
@@ -102,10 +128,13 @@ void compressBand(const Job& job, Band& band) {
     auto filtered = std::make_unique_for_overwrite<uint8_t[]>(size);
     filterPngRows(job.image, job.bpp, band.first, band.last, filtered.get());
     band.adler = libdeflate_adler32(1, filtered.get(), size);
-    libdeflate_compressor* compressor = compressorFor(kLevel);
+    ThreadState* state = threadState();
+    if (!state) return;
+    libdeflate_compressor* compressor = compressorFor(*state, kLevel);
     if (!compressor) return;
     // Output buffers reused by the thread.
-    thread_local std::vector<uint8_t> deflated, denser;
+    std::vector<uint8_t>& deflated = state->deflated;
+    std::vector<uint8_t>& denser = state->denser;
     const size_t bound = libdeflate_deflate_compress_bound(compressor, size);
     if (deflated.size() < bound) deflated.resize(bound);
     size_t written =
@@ -115,7 +144,7 @@ void compressBand(const Job& job, Band& band) {
     if (worthCompressingAgain(written, size)) {
       // Without the second compressor the band fails, as without the first: a picture's bytes
       // never depend on what memory there was.
-      libdeflate_compressor* dense = compressorFor(kDenseLevel);
+      libdeflate_compressor* dense = compressorFor(*state, kDenseLevel);
       if (!dense) return;
       const size_t denseBound = libdeflate_deflate_compress_bound(dense, size);
       if (denser.size() < denseBound) denser.resize(denseBound);
