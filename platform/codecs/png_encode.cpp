@@ -100,13 +100,14 @@ struct ThreadState {
 ThreadState* threadState() {
   thread_local ThreadState* mine = nullptr;
   if (mine) return mine;
-  static std::mutex listed;
-  static std::vector<std::unique_ptr<ThreadState>> states;
+  // Never destroyed: a helper thread may still be compressing while the process exits.
+  static auto* listed = new std::mutex;
+  static auto* states = new std::vector<std::unique_ptr<ThreadState>>;
   try {
     auto state = std::make_unique<ThreadState>();
-    const std::lock_guard<std::mutex> lock(listed);
-    states.push_back(std::move(state));
-    mine = states.back().get();
+    const std::lock_guard<std::mutex> lock(*listed);
+    states->push_back(std::move(state));
+    mine = states->back().get();
   } catch (const std::bad_alloc&) {
   }
   return mine;
