@@ -438,7 +438,14 @@ TEST(AndroidFolder, RealAppsResourceFolders) {
   for (const auto& app : fs::directory_iterator(folder)) {
     SCOPED_TRACE(app.path().filename().string());
     TempDir dir;
-    fs::copy(app.path() / "res", dir / "res", fs::copy_options::recursive);
+    // Folders of the user's own (the collection's are read-only), as a checkout has them.
+    for (const auto& item : fs::recursive_directory_iterator(app.path() / "res")) {
+      const fs::path to = fs::path(dir / "res") / fs::relative(item.path(), app.path() / "res");
+      if (item.is_directory())
+        fs::create_directories(to);
+      else
+        fs::copy_file(item.path(), to);
+    }
     const Tree before = testing_support::treeContents(dir / "res");
     const ProcessResult result = badgewright(dir / "res", dir / "res", "7");
     ASSERT_EQ(result.status, 0) << result.err;
