@@ -55,21 +55,6 @@ std::string chunk(const std::string& type, const std::string& data) {
   return be32(uint32_t(data.size())) + type + data + be32(crc32(type + data));
 }
 
-std::string base64(const std::string& bytes) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const auto at = [&](size_t k) { return k < bytes.size() ? uint32_t(uint8_t(bytes[k])) : 0u; };
-    const uint32_t n = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
-    out += kAlphabet[n >> 18 & 63];
-    out += kAlphabet[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
-  }
-  return out;
-}
-
 // A grey PNG that declares 16000 x 16000 px and holds a few rows of zeros (a stored deflate
 // block): librsvg would decode it to 1 GiB, and cairo copy it to another.
 std::string giantPngDocument() {
@@ -78,8 +63,8 @@ std::string giantPngDocument() {
                              std::string(256, '\0') + std::string("\x00\x00\x00\x01", 4);
   const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
                           chunk("IDAT", stored) + chunk("IEND", "");
-  return svg("<image width=\"8\" height=\"8\" href=\"data:image/png;base64," + base64(png) +
-             "\"/>");
+  return svg("<image width=\"8\" height=\"8\" href=\"data:image/png;base64," +
+             testing_support::base64(png) + "\"/>");
 }
 
 struct Case {

@@ -27,6 +27,8 @@ class TempDir {
 };
 
 std::vector<uint8_t> readBytes(const std::string& path);
+// The bytes in base64 with padding, as data: URIs carry them.
+std::string base64(const std::string& bytes);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void writeText(const std::string& path, const std::string& text, bool executable = false);
 bool exists(const std::string& path);

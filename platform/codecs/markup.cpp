@@ -20,10 +20,9 @@ size_t pastQuoted(std::string_view text, size_t at) {
   return close == std::string_view::npos ? close : close + 1;
 }
 
-// Past a markup declaration of an internal subset (<!ENTITY, <!ATTLIST, <!ELEMENT, <!NOTATION)
-// at `at`, its quoted literals skipped.
-size_t pastDeclaration(std::string_view text, size_t at) {
-  for (size_t i = at + 2; i < text.size();) {
+// Past the first '>' from `from` on that no quoted literal holds.
+size_t pastClosingBracket(std::string_view text, size_t from) {
+  for (size_t i = from; i < text.size();) {
     const char c = text[i];
     if (c == '"' || c == '\'') {
       i = pastQuoted(text, i);
@@ -35,6 +34,12 @@ size_t pastDeclaration(std::string_view text, size_t at) {
     }
   }
   return std::string_view::npos;
+}
+
+// Past a markup declaration of an internal subset (<!ENTITY, <!ATTLIST, <!ELEMENT, <!NOTATION)
+// at `at`, its quoted literals skipped.
+size_t pastDeclaration(std::string_view text, size_t at) {
+  return pastClosingBracket(text, at + 2);
 }
 
 // Past the doctype at `at`: its name and external identifier (quoted literals), then the
@@ -92,18 +97,7 @@ size_t pastMarkup(std::string_view text, size_t at) {
     return found == std::string_view::npos ? found : found + end.size();
   }
   if (text.substr(at, 9) == "<!DOCTYPE") return pastDoctype(text, at);
-  for (size_t i = at + 1; i < text.size();) {
-    const char c = text[i];
-    if (c == '"' || c == '\'') {
-      i = pastQuoted(text, i);
-      if (i == std::string_view::npos) return i;
-    } else if (c == '>') {
-      return i + 1;
-    } else {
-      ++i;
-    }
-  }
-  return std::string_view::npos;
+  return pastClosingBracket(text, at + 1);
 }
 
 XmlEncoding xmlEncodingOf(std::span<const uint8_t> bytes) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/codecs/svg.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -50,21 +51,6 @@ TEST(LooksLikeSvg, FindsTheRootElementPastTheProlog) {
 
 namespace {
 
-std::string base64(const std::string& bytes) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const auto at = [&](size_t k) { return k < bytes.size() ? uint32_t(uint8_t(bytes[k])) : 0u; };
-    const uint32_t n = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
-    out += kAlphabet[n >> 18 & 63];
-    out += kAlphabet[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
-  }
-  return out;
-}
-
 std::string be16(int v) { return {char(v >> 8), char(v)}; }
 std::string le16(int v) { return {char(v), char(v >> 8)}; }
 std::string be32(uint32_t v) { return be16(int(v >> 16)) + be16(int(v & 0xFFFF)); }
@@ -90,7 +76,7 @@ std::optional<IconError> embedded(const std::string& text) {
 }
 
 std::string image(const std::string& type, const std::string& bytes) {
-  return "<image href=\"data:" + type + ";base64," + base64(bytes) + "\"/>";
+  return "<image href=\"data:" + type + ";base64," + testing_support::base64(bytes) + "\"/>";
 }
 
 TEST(SvgEmbeddedPictures, TheirPixelsAreCountedWhereverTheyAre) {
@@ -110,16 +96,17 @@ TEST(SvgEmbeddedPictures, TheirPixelsAreCountedWhereverTheyAre) {
            "</svg>",
        true},
       // In an entity, in a style, percent-encoded, with a parameter and white space in base64.
-      {"<!DOCTYPE svg [<!ENTITY i \"data:image/png;base64," + base64(png(9000, 9000)) +
-           "\">]><svg><image href=\"&i;\"/></svg>",
+      {"<!DOCTYPE svg [<!ENTITY i \"data:image/png;base64," +
+           testing_support::base64(png(9000, 9000)) + "\">]><svg><image href=\"&i;\"/></svg>",
        true},
-      {"<svg style=\"background:url(DATA:image/png;base64," + base64(png(9000, 9000)) + ")\"/>",
+      {"<svg style=\"background:url(DATA:image/png;base64," +
+           testing_support::base64(png(9000, 9000)) + ")\"/>",
        true},
       {"<svg><image "
        "href=\"data:image/png,%89PNG%0D%0A%1A%0A%00%00%00%0DIHDR%00%00%23%28%00%00%23%28\"/></svg>",
        true},
       {"<svg><image href='data:image/png;charset=x;base64,\n  " +
-           base64(png(9000, 9000)).insert(8, "\n ") + "'/></svg>",
+           testing_support::base64(png(9000, 9000)).insert(8, "\n ") + "'/></svg>",
        true},
       // Inside an embedded SVG document, itself inside one.
       {"<svg>" +

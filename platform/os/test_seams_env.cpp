@@ -38,9 +38,9 @@ void pauseAt(std::string_view point) {
 }
 
 void stopAfter(std::string_view point, int step) {
-  const char* spec = std::getenv("BADGEWRIGHT_STOP");
-  if (!spec) return;
-  const std::string_view text(spec);
+  const char* setting = std::getenv("BADGEWRIGHT_STOP");
+  if (!setting) return;
+  const std::string_view text(setting);
   const size_t colon = text.find(':');
   if (colon == std::string_view::npos || text.substr(0, colon) != point ||
       std::atoi(std::string(text.substr(colon + 1)).c_str()) != step)
