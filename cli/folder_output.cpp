@@ -177,13 +177,12 @@ Outcome runFolder(const Pipeline& pipeline) {
   // made for it go again when the run fails.
   std::vector<std::string> madeFolders;
   if (overrides && !targetIsFolder) {
-    for (std::string at = platform::parentDirectory(
-             platform::withoutTrailingSlashes(platform::absolutePath(target)));
-         platform::itemKind(at, false) == platform::ItemKind::kMissing;
+    const std::string parent =
+        platform::parentDirectory(platform::withoutTrailingSlashes(platform::absolutePath(target)));
+    for (std::string at = parent; platform::itemKind(at, false) == platform::ItemKind::kMissing;
          at = platform::parentDirectory(at))
       madeFolders.push_back(at);
-    if (std::optional<IconError> error = platform::makeDirectory(platform::parentDirectory(
-            platform::withoutTrailingSlashes(platform::absolutePath(target)))))
+    if (std::optional<IconError> error = platform::makeDirectory(parent))
       return written(error, "folder");
   }
   const Result<platform::Written> result = platform::replaceDirectory(

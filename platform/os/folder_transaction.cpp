@@ -19,6 +19,8 @@ namespace {
 
 using Action = PlanStep::Action;
 
+// The workspace's folder the run builds in, as planChanges names the staged items.
+constexpr std::string_view kBuilt = "tree";
 constexpr std::string_view kJournal = "journal";
 constexpr std::string_view kCommitted = "committed";
 constexpr std::string_view kJournalMagic = "badgewright transaction 1";
@@ -513,7 +515,6 @@ Result<std::vector<PlanStep>> planChanges(const std::string& built, const std::s
                                           const TreeStamps& before, const TreeStamps& base,
                                           uint32_t newRootMode) {
   std::vector<PlanStep> made, put, removed, closed;
-  std::set<std::string> builtPaths;
   const auto folderMode = [&](const std::string& relative, uint32_t own) {
     if (relative.empty()) return newRootMode & 07777;
     const auto found = base.find(relative);
@@ -531,7 +532,6 @@ Result<std::vector<PlanStep>> planChanges(const std::string& built, const std::s
   for (const auto& [relative, item] : builtStamps.value()) {
     if (relative.empty()) continue;
     const std::string from = joinPath(built, relative), to = joinPath(target, relative);
-    builtPaths.insert(relative);
     const auto there = before.find(relative);
     const bool folderThere = there != before.end() && there->second.kind == ItemKind::kDirectory;
     if (item.kind == ItemKind::kDirectory) {
@@ -549,7 +549,7 @@ Result<std::vector<PlanStep>> planChanges(const std::string& built, const std::s
       return IconError{"posix", EISDIR, "will not replace " + to + ": it is a folder"};
     if (there != before.end() && alreadyThere(from, item, to, there->second)) continue;
     PlanStep step = stepOn(Action::kPut, relative);
-    step.staged = "tree/" + relative;
+    step.staged = std::string(kBuilt) + "/" + relative;
     if (there != before.end()) step.expected = there->second;
     put.push_back(std::move(step));
   }
@@ -557,7 +557,7 @@ Result<std::vector<PlanStep>> planChanges(const std::string& built, const std::s
   for (auto it = base.rbegin(); it != base.rend(); ++it) {
     const auto& [relative, was] = *it;
     const auto there = before.find(relative);
-    if (relative.empty() || builtPaths.count(relative) || there == before.end()) continue;
+    if (relative.empty() || builtStamps.value().count(relative) || there == before.end()) continue;
     if (was.kind == ItemKind::kDirectory) {
       if (there->second.kind != ItemKind::kDirectory) continue;
       PlanStep step = stepOn(Action::kRemoveFolder, relative, there->second.mode & 07777);
@@ -676,7 +676,7 @@ Result<Written> replaceDirectory(
   Result<std::string> workspace = makeDirectoryBeside(target);
   if (!workspace.ok()) return workspace.error();
   RemovalGuard guard(workspace.value());
-  const std::string built = joinPath(workspace.value(), "tree");
+  const std::string built = joinPath(workspace.value(), std::string(kBuilt));
   if (::mkdir(built.c_str(), 0700) != 0) return posixError(errno, "could not create " + built);
   Result<TreeStamps> before = stampTree(target);
   if (!before.ok()) return before.error();
