@@ -71,7 +71,9 @@ Result<AppIconSet> readAppIconSet(const std::string& path) {
                   reference.appearance,
                   std::make_shared<const std::vector<uint8_t>>(std::move(bytes.value())),
                   std::nullopt,
-                  true};
+                  true,
+                  reference.mac};
+    entry.grey = platform::isGreyPng(*entry.bytes);
     // Only the size is kept: the pixels are decoded again where a size is drawn from them.
     if (std::optional<platform::RasterImage> picture = platform::decodePicture(*entry.bytes)) {
       entry.size = platform::PixelSize{picture->width(), picture->height()};

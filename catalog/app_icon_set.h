@@ -19,7 +19,9 @@ struct SetFile {
   std::shared_ptr<const std::vector<uint8_t>> bytes;
   // The pixel size of the picture; nothing when the codecs cannot decode it.
   std::optional<platform::PixelSize> size;
-  bool alpha;  // whether the file carries transparency (platform::hasAlphaChannel)
+  bool alpha;         // whether the file carries transparency (platform::hasAlphaChannel)
+  bool mac = false;   // as Reference::mac
+  bool grey = false;  // a PNG of a grey colour type (platform::isGreyPng)
 };
 
 struct AppIconSet {

@@ -35,7 +35,27 @@ std::optional<std::string> appearanceKey(const nlohmann::json* appearances) {
   return key;
 }
 
+// Whether the entry is for macOS, by either of the ways Xcode writes it.
+bool isForMac(const nlohmann::json& image) {
+  const auto is = [&](const char* key, std::string_view value) {
+    const auto found = image.find(key);
+    return found != image.end() && found->is_string() &&
+           found->get_ref<const std::string&>() == value;
+  };
+  return is("idiom", "mac") || is("platform", "macos");
+}
+
 }  // namespace
+
+bool isTinted(std::string_view appearance) {
+  for (size_t start = 0; start <= appearance.size();) {
+    size_t end = appearance.find(',', start);
+    if (end == std::string_view::npos) end = appearance.size();
+    if (appearance.substr(start, end - start) == "luminosity=tinted") return true;
+    start = end + 1;
+  }
+  return false;
+}
 
 Result<std::vector<Reference>> parseContents(std::span<const uint8_t> json) {
   // Read as chars: some versions of the parser need std::char_traits of the element type, which
@@ -59,12 +79,15 @@ Result<std::vector<Reference>> parseContents(std::span<const uint8_t> json) {
         appearanceKey(appearances == image.end() ? nullptr : &*appearances);
     if (!key) return invalid("\"appearances\" is not a list of objects");
     const std::string& name = file->get_ref<const std::string&>();
-    if (std::any_of(references.begin(), references.end(),
-                    [&](const Reference& r) { return r.fileName == name; }))
+    const auto listed = std::find_if(references.begin(), references.end(),
+                                     [&](const Reference& r) { return r.fileName == name; });
+    if (listed != references.end()) {
+      listed->mac = listed->mac || isForMac(image);
       continue;
+    }
     if (references.size() == platform::kLimits.maxCatalogFiles)
       return invalid("more files than an icon set holds");
-    references.push_back({name, *key});
+    references.push_back({name, *key, isForMac(image)});
   }
   return references;
 }

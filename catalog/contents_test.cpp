@@ -31,7 +31,7 @@ TEST(ParseContents, ReferencesInOrderWithTheirAppearance) {
     for (int points : {16, 32, 128, 256, 512})
       for (int scale : {1, 2}) {
         const std::string p = std::to_string(points);
-        out.push_back({"icon_" + p + "x" + p + (scale == 2 ? "@2x" : "") + ".png", ""});
+        out.push_back({"icon_" + p + "x" + p + (scale == 2 ? "@2x" : "") + ".png", "", true});
       }
     return out;
   }();
@@ -64,6 +64,12 @@ TEST(ParseContents, ReferencesInOrderWithTheirAppearance) {
          {"filename":"b.png","appearances":[{"value":"high","appearance":"contrast"},
                                             {"appearance":"luminosity","value":"dark"}]}]})",
        {{"a.png", ""}, {"b.png", "contrast=high,luminosity=dark"}}},
+      {"macOS pictures by idiom or platform, also when another entry names the file first",
+       R"({"images":[{"filename":"a.png","idiom":"universal","platform":"ios"},
+                     {"filename":"b.png","idiom":"universal","platform":"macos"},
+                     {"filename":"a.png","idiom":"mac","size":"512x512","scale":"2x"},
+                     {"filename":"c.png","idiom":"iphone","platform":"mac"}]})",
+       {{"a.png", "", true}, {"b.png", "", true}, {"c.png", ""}}},
       {"no images at all", R"({"info":{"version":1}})", {}},
       {"names with spaces and non-ASCII letters",
        R"({"images":[{"filename":"Ic\u00f4ne 1.png"}]})",
@@ -74,6 +80,18 @@ TEST(ParseContents, ReferencesInOrderWithTheirAppearance) {
     ASSERT_TRUE(result.ok()) << c.name << ": " << result.error().description;
     EXPECT_EQ(result.value(), c.references) << c.name;
   }
+}
+
+TEST(ParseContents, TintedIsOneAppearancePairAmongAny) {
+  for (const auto& [key, tinted] : std::initializer_list<std::pair<const char*, bool>>{
+           {"luminosity=tinted", true},
+           {"contrast=high,luminosity=tinted", true},
+           {"luminosity=tinted,contrast=high", true},
+           {"", false},
+           {"luminosity=dark", false},
+           {"luminosity=tinted2", false},
+           {"xluminosity=tinted", false}})
+    EXPECT_EQ(catalog::isTinted(key), tinted) << key;
 }
 
 TEST(ParseContents, RefusesWhatIsNoIconSet) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "catalog/contents.h"
 #include "platform/codecs/codecs.h"
 
 namespace catalog {
@@ -39,9 +40,13 @@ std::optional<IconError> build(const AppIconSet& source, const DrawPicture& draw
       Result<platform::RasterImage> image = draw(file);
       if (!image.ok()) return image.error();
       const platform::RasterImage& picture = image.value();
-      // One pixel per point, as in the .icns writer: Xcode goes by the pixel size.
-      png = file.alpha ? platform::encodePng(picture, picture.width(), picture.height())
-                       : platform::encodePngOpaque(picture, picture.width(), picture.height());
+      // One pixel per point, as in the .icns writer: Xcode goes by the pixel size. A tinted
+      // picture is badged in grey levels, so a grey one stays grey.
+      const double w = picture.width(), h = picture.height();
+      png = file.grey && isTinted(file.appearance)
+                ? platform::encodePngGrey(picture, w, h, file.alpha)
+            : file.alpha ? platform::encodePng(picture, w, h)
+                         : platform::encodePngOpaque(picture, w, h);
       if (!png) return IconError{"catalog", 3, "PNG encode failed: " + file.name};
     }
     if (auto error = platform::writeFileDurably(path, *png, sourceBits(file.storedName)))

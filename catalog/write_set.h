@@ -16,14 +16,14 @@ using DrawPicture = std::function<Result<platform::RasterImage>(const SetFile& f
 
 // Builds the set at outputPath beside it: the source's Contents.json byte for byte, each
 // referenced file drawn by `draw` and written as a PNG under its name (without an alpha channel
-// where the source file has none), one at a time so that only one drawn picture is held at
-// once; a file of the same bytes as an earlier one gets that one's PNG without a second drawing.
-// Every other item of the source folder is copied unchanged (links as links), each file with
-// the permission bits of the source's file of its name; then what differs is put in place with
-// platform::replaceDirectory (a new set gets the source folder's permission bits; other files
-// of an existing one are kept). outputPath may be the source folder itself or lie inside it; a
-// link at outputPath is written through. On failure whatever was at outputPath is as it was and
-// nothing built is left; replaceDirectory's warning on success, else the first error.
+// where the source file has none; grey where a tinted one is grey), one at a time so that only one
+// drawn picture is held at once; a file of the same bytes as an earlier one gets that one's PNG
+// without a second drawing. Every other item of the source folder is copied unchanged (links as
+// links), each file with the permission bits of the source's file of its name; then what differs is
+// put in place with platform::replaceDirectory (a new set gets the source folder's permission bits;
+// other files of an existing one are kept). outputPath may be the source folder itself or lie
+// inside it; a link at outputPath is written through. On failure whatever was at outputPath is as
+// it was and nothing built is left; replaceDirectory's warning on success, else the first error.
 Result<platform::Written> writeBadgedSet(const AppIconSet& source, const DrawPicture& draw,
                                          const std::string& outputPath);
 

@@ -1,4 +1,5 @@
 #include "catalog/app_icon_set.h"
+#include "catalog/contents.h"
 #include "cli/draw.h"
 #include "cli/outputs.h"
 #include "platform/codecs/codecs.h"
@@ -23,10 +24,12 @@ Outcome runAppIconSet(const Pipeline& pipeline) {
   badgeColor = colorFromHex(args.color);
   // Each file is redrawn from its own picture: it is already at the size wanted, and a set may
   // hold different artwork at one size (another platform's, or a designer's own small sizes).
+  // The system colours a tinted picture from its luminance alone, so its badge is grey.
   const catalog::DrawPicture draw =
       [&](const catalog::SetFile& file) -> Result<platform::RasterImage> {
-    const Slot slot{file.size->width, [&] { return platform::decodePicture(*file.bytes); },
-                    file.name};
+    const Slot slot{
+        file.size->width, [&] { return platform::decodePicture(*file.bytes); }, file.name,
+        catalog::isTinted(file.appearance) ? std::optional(greyOf(badgeColor)) : std::nullopt};
     return drawSlot(pipeline, slot, nullptr);
   };
   const Result<platform::Written> result = pipeline.writeSet(set.value(), draw, *args.output);

@@ -12,7 +12,7 @@ Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Slot& slo
     own = platform::Image::fromPicture(std::move(*picture));
   }
   std::optional<platform::RasterImage> image =
-      pipeline.render(own ? *own : *base, slot.edge, args.label, badgeColor);
+      pipeline.render(own ? *own : *base, slot.edge, args.label, slot.color.value_or(badgeColor));
   // A document whose drawing exceeded its budget is refused, whatever was drawn of it.
   if (!own)
     if (std::optional<IconError> failure = base->failure())

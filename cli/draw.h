@@ -15,6 +15,8 @@ struct Slot {
   // Decodes the slot's own picture; nothing when it does not decode. Empty: drawn from the base.
   std::function<std::optional<platform::RasterImage>()> own;
   std::string name;  // names the picture in messages
+  // The badge's colour where it is not the run's (a tinted picture's grey).
+  std::optional<Color> color = std::nullopt;
 };
 
 // The domains of a slot's failures: its own picture does not decode at its edge, or the base is

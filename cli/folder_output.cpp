@@ -1,5 +1,6 @@
 #include <set>
 
+#include "cli/accessory_icons.h"
 #include "cli/outputs.h"
 #include "icns/icns.h"
 #include "ico/ico.h"
@@ -12,8 +13,10 @@
 namespace {
 
 // The run that badges one item of a folder into its copy, chosen by what the item is: folders by
-// their ending, files by their content; nothing for an item copied as it is.
+// their ending, files by their content; nothing for an item copied as it is, and for a picture
+// whose name says it is no application icon.
 Run runForFile(const std::string& path) {
+  if (isAccessoryIcon(std::string_view(path).substr(path.rfind('/') + 1))) return nullptr;
   Result<platform::MappedFile> file =
       platform::MappedFile::open(path, platform::kLimits.maxInputBytes);
   if (!file.ok()) return nullptr;

@@ -1,5 +1,6 @@
 #include "input/load_catalog.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -12,10 +13,14 @@ constexpr int kRank = 5;
 
 std::optional<platform::Image> imageOfAppearance(const catalog::AppIconSet& set,
                                                  const std::string& appearance) {
+  const auto usable = [&](const catalog::SetFile& file) {
+    return file.appearance == appearance && file.size && file.size->width == file.size->height;
+  };
+  const bool macOnly = std::any_of(set.files.begin(), set.files.end(),
+                                   [&](const auto& file) { return usable(file) && file.mac; });
   std::vector<platform::Representation> representations;
   for (const catalog::SetFile& file : set.files) {
-    if (file.appearance != appearance || !file.size || file.size->width != file.size->height)
-      continue;
+    if (!usable(file) || (macOnly && !file.mac)) continue;
     const int edge = file.size->width;
     representations.push_back(
         {edge, kRank, [bytes = file.bytes, edge]() -> std::optional<platform::RasterImage> {

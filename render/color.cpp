@@ -1,5 +1,6 @@
 #include "render/color.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,4 +45,17 @@ Color colorFromHex(std::string_view text) {
   if (!value) return Color{0.15, 0.39, 0.92, 1.0};
   const uint32_t v = *value;
   return Color{((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0, 1.0};
+}
+
+Color greyOf(const Color& color) {
+  const auto linear = [](double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const double luminance =
+      0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+  const double encoded =
+      luminance <= 0.0031308 ? luminance * 12.92 : 1.055 * std::pow(luminance, 1 / 2.4) - 0.055;
+  // Rounded to the 8-bit level it is drawn at, so that red, green and blue stay one level.
+  const double level = std::round(encoded * 255) / 255;
+  return Color{level, level, level, color.alpha};
 }

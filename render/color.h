@@ -9,3 +9,7 @@ using Color = platform::Color;
 // six characters or does not parse as an unsigned 32-bit hexadecimal value gives the fallback
 // blue (0.15, 0.39, 0.92). Never fails.
 Color colorFromHex(std::string_view text);
+
+// The grey of the colour's relative luminance (sRGB, as WCAG defines it), in sRGB: the badge a
+// picture gets where only its grey levels are shown, a tinted icon's.
+Color greyOf(const Color& color);

@@ -55,3 +55,15 @@ TEST(ColorFromHex, FallbackIsNotTheDefaultBlue) {
 }
 
 }  // namespace
+
+TEST(GreyOf, KeepsTheLuminanceAsOneLevel) {
+  const struct {
+    const char* hex;
+    int level;  // the sRGB level of the colour's relative luminance
+  } cases[] = {{"FFFFFF", 255}, {"000000", 0},   {"808080", 128},
+               {"DC2626", 114}, {"00FF00", 220}, {"0000FF", 76}};
+  for (const auto& c : cases) {
+    const Color grey = greyOf(colorFromHex(c.hex));
+    EXPECT_EQ(grey, (Color{c.level / 255.0, c.level / 255.0, c.level / 255.0, 1.0})) << c.hex;
+  }
+}

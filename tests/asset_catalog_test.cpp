@@ -78,12 +78,12 @@ std::string contents(const std::vector<std::string>& entries) {
   return text + "  ],\n  \"info\" : {\n    \"author\" : \"xcode\",\n    \"version\" : 1\n  }\n}\n";
 }
 
-// A macOS set of the ten pictures of samples/App.icns, as our converter unpacks them.
-std::string macSet(const std::string& path) {
+// A macOS set of the ten pictures of samples/App.icns, as our converter unpacks them, after the
+// entries given.
+std::string macSet(const std::string& path, std::vector<std::string> entries = {}) {
   const auto unpacked = testing_support::run(
       {testing_support::iconutilBinary(), "-c", "iconset", "-o", path, sample("App.icns")});
   EXPECT_EQ(unpacked.status, 0) << unpacked.err;
-  std::vector<std::string> entries;
   for (int points : {16, 32, 128, 256, 512})
     for (int scale : {1, 2}) {
       const std::string p = std::to_string(points) + "x" + std::to_string(points);
@@ -94,6 +94,10 @@ std::string macSet(const std::string& path) {
   testing_support::writeText(path + "/Contents.json", contents(entries));
   return path;
 }
+
+// A PNG of the picture, with an alpha channel where `alpha`, grey where `grey`.
+std::vector<uint8_t> pngOf(const platform::RasterImage& picture, bool alpha = false,
+                           bool grey = false);
 
 std::string text(const std::string& path) {
   const auto bytes = testing_support::readBytes(path);
@@ -134,6 +138,21 @@ TEST(AssetCatalog, AMacSetGivesTheIcnsOfTheSameTenPictures) {
   EXPECT_EQ(testing_support::readBytes(dir / "Repacked.icns"),
             testing_support::readBytes(dir / "FromIcns.icns"));
   EXPECT_EQ(testing_support::listDirectory(dir / "Out.iconset").size(), 10u);
+
+  // A set for iOS and macOS gives the Mac's pictures, never iOS's full-bleed squares of the
+  // same sizes, wherever its entries stand.
+  const std::string both = macSet(
+      dir / "Both.appiconset",
+      {R"({ "filename" : "ios.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024" })",
+       R"({ "filename" : "ios64.png", "idiom" : "iphone", "scale" : "2x", "size" : "32x32" })"});
+  testing_support::writeBytes(both + "/ios.png",
+                              pngOf(testing_support::solidPicture(1024, 1024, 250, 40, 40, 255)));
+  testing_support::writeBytes(both + "/ios64.png",
+                              pngOf(testing_support::solidPicture(64, 64, 250, 40, 40, 255)));
+  const auto fromBoth = badgewright(job(both, dir / "FromBoth.icns"));
+  ASSERT_EQ(fromBoth.status, 0) << fromBoth.err;
+  EXPECT_EQ(testing_support::readBytes(dir / "FromBoth.icns"),
+            testing_support::readBytes(dir / "FromIcns.icns"));
 }
 
 TEST(AssetCatalog, BadgedInPlaceWithNothingElseChanged) {
@@ -179,9 +198,11 @@ TEST(AssetCatalog, BadgedInPlaceWithNothingElseChanged) {
       (std::vector<std::string>{"AppIcon.appiconset", "Copy.appiconset", "Expected.iconset"}));
 }
 
-std::vector<uint8_t> pngOf(const platform::RasterImage& picture, bool alpha) {
-  const auto png = alpha ? platform::encodePng(picture, picture.width(), picture.width())
-                         : platform::encodePngOpaque(picture, picture.width(), picture.width());
+std::vector<uint8_t> pngOf(const platform::RasterImage& picture, bool alpha, bool grey) {
+  const double edge = picture.width();
+  const auto png = grey    ? platform::encodePngGrey(picture, edge, edge, alpha)
+                   : alpha ? platform::encodePng(picture, edge, edge)
+                           : platform::encodePngOpaque(picture, edge, edge);
   return *png;
 }
 
@@ -189,6 +210,7 @@ struct PictureFile {
   const char* name;
   platform::RasterImage picture;
   bool alpha;
+  bool grey = false;  // stored as a grey PNG
 };
 
 // Every file must come out as the badge drawn on its own picture: each has its own colour, so a
@@ -200,6 +222,8 @@ TEST(AssetCatalog, EachFileIsRedrawnFromItsOwnPicture) {
       {"light.png", solidPicture(64, 64, 250, 40, 40, 255), true},
       {"dark.png", solidPicture(64, 64, 20, 20, 30, 255), true},
       {"tinted.png", solidPicture(40, 40, 128, 128, 128, 200), true},
+      {"tinted-grey.png", solidPicture(56, 56, 90, 90, 90, 255), false, true},
+      {"tinted-grey-alpha.png", solidPicture(36, 36, 200, 200, 200, 160), true, true},
       {"store.png", solidPicture(48, 48, 40, 200, 40, 255), false},
   };
   const std::vector<std::string> singleSizeEntries = {
@@ -207,6 +231,8 @@ TEST(AssetCatalog, EachFileIsRedrawnFromItsOwnPicture) {
       R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "dark" } ], "filename" : "dark.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024" })",
       R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "tinted" } ], "filename" : "tinted.png", "idiom" : "universal", "platform" : "ios", "size" : "1024x1024", "new-key" : { "x" : [ 1 ] } })",
       R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "dark" } ], "idiom" : "universal", "platform" : "ios", "size" : "83.5x83.5", "scale" : "2x" })",
+      R"({ "appearances" : [ { "appearance" : "luminosity", "value" : "tinted" } ], "filename" : "tinted-grey.png", "idiom" : "universal", "platform" : "macos", "size" : "16x16", "scale" : "2x" })",
+      R"({ "appearances" : [ { "appearance" : "contrast", "value" : "high" }, { "appearance" : "luminosity", "value" : "tinted" } ], "filename" : "tinted-grey-alpha.png", "idiom" : "universal", "platform" : "ios", "size" : "20x20", "scale" : "2x" })",
       R"({ "filename" : "store.png", "idiom" : "ios-marketing", "scale" : "1x", "size" : "1024x1024" })"};
   // Mac and iOS artwork at the same pixel size, and two Mac pictures of one pixel size.
   const std::vector<PictureFile> mixed = {
@@ -241,7 +267,7 @@ TEST(AssetCatalog, EachFileIsRedrawnFromItsOwnPicture) {
     ::mkdir(set.c_str(), 0755);
     std::vector<std::string> names = {"Contents.json"};
     for (const auto& f : c.files) {
-      testing_support::writeBytes(set + "/" + f.name, pngOf(f.picture, f.alpha));
+      testing_support::writeBytes(set + "/" + f.name, pngOf(f.picture, f.alpha, f.grey));
       names.push_back(f.name);
     }
     std::sort(names.begin(), names.end());
@@ -256,19 +282,31 @@ TEST(AssetCatalog, EachFileIsRedrawnFromItsOwnPicture) {
       SCOPED_TRACE(f.name);
       const auto written = testing_support::readBytes(set + "/" + f.name);
       EXPECT_EQ(platform::hasAlphaChannel(written), f.alpha);
+      // A grey tinted picture keeps its colour type.
+      ASSERT_GT(written.size(), 26u);
+      EXPECT_EQ(written[25], (f.grey ? 0 : 2) | (f.alpha ? 4 : 0)) << "PNG colour type";
       const auto picture = platform::decodePng(written);
       ASSERT_TRUE(picture);
       ASSERT_EQ(picture->width(), f.picture.width());
       ASSERT_EQ(picture->height(), f.picture.height());
-      // The badge drawn on this file's own picture; an opaque file keeps only the colours.
+      // The badge drawn on this file's own picture, in grey levels on a tinted one (which the
+      // system colours by luminance); an opaque file keeps only the colours.
+      const bool tinted = std::string_view(f.name).starts_with("tinted");
+      const Color blue = colorFromHex("#2563EB");
       const auto expected = renderIcon(platform::Image::fromPicture(f.picture), f.picture.width(),
-                                       "3", colorFromHex("#2563EB"));
+                                       "3", tinted ? greyOf(blue) : blue);
       ASSERT_TRUE(expected);
       const auto got = picture->rgba(), want = expected->rgba();
       size_t differing = 0;
       for (size_t i = 0; i < got.size(); ++i)
         differing += got[i] != (f.alpha || i % 4 != 3 ? want[i] : 255);
       EXPECT_EQ(differing, 0u);
+      if (tinted) {
+        size_t coloured = 0;
+        for (size_t i = 0; i < got.size(); i += 4)
+          coloured += got[i] != got[i + 1] || got[i] != got[i + 2];
+        EXPECT_EQ(coloured, 0u) << "a tinted picture's badge is grey";
+      }
       EXPECT_NE(picture->rgba()[0], testing_support::pixelAt(*expected, 50 * f.picture.width() / 64,
                                                              12 * f.picture.width() / 64)
                                         .r)

@@ -38,7 +38,8 @@ std::vector<uint8_t> png(int w, int h) {
 }
 
 // A folder shaped as `tauri icon` and electron-builder leave them, and a hicolor tree: icons of
-// every format we write, and what is no icon (a banner, a DMG background, JSON, a link).
+// every format we write, and what is no icon (a banner, a DMG background, JSON, a link, and
+// square pictures named as tray, status-bar, template or installer icons).
 void makeAppFolder(const std::string& root) {
   for (int edge : {32, 128, 30, 310})
     put(root + "/" + std::to_string(edge) + "x" + std::to_string(edge) + ".png", png(edge, edge));
@@ -54,6 +55,11 @@ void makeAppFolder(const std::string& root) {
   put(root + "/notes/README.txt", {'h', 'i', '\n'});
   put(root + "/icon.json", {'{', '}'});
   fs::create_symlink("icon.png", root + "/link.png");
+  put(root + "/tray.png", png(32, 32));
+  put(root + "/iconTemplate@2x.png", png(44, 44));
+  put(root + "/installerIcon.ico", testing_support::readBytes(sample("App.ico")));
+  put(root + "/hicolor/scalable/status/app-StatusBar.svg",
+      testing_support::readBytes(sample("App.svg")));
 }
 
 bool hasBadge(const platform::RasterImage& picture) {

@@ -9,17 +9,26 @@ namespace {
 
 // Colour types 4 and 6 hold alpha samples; the others have transparency only through tRNS,
 // which must come before the first IDAT chunk.
-bool pngHasAlpha(std::span<const uint8_t> bytes) {
+struct PngHeader {
   std::optional<uint8_t> colorType;
+  bool trns = false;
+};
+PngHeader pngHeader(std::span<const uint8_t> bytes) {
+  PngHeader header;
   for (size_t at = kPngFirstChunk;;) {
     const std::optional<PngChunk> chunk = pngChunkAt(bytes, at);
     if (!chunk || !chunk->dataFits) break;
-    if (chunk->is("IHDR") && chunk->length >= 13) colorType = chunk->data()[9];
-    if (chunk->is("tRNS")) return true;
+    if (chunk->is("IHDR") && chunk->length >= 13) header.colorType = chunk->data()[9];
+    if (chunk->is("tRNS")) header.trns = true;
     if (chunk->is("IDAT") || !chunk->whole) break;
     at = chunk->next;
   }
-  return !colorType || *colorType == 4 || *colorType == 6;
+  return header;
+}
+
+bool pngHasAlpha(std::span<const uint8_t> bytes) {
+  const PngHeader header = pngHeader(bytes);
+  return header.trns || !header.colorType || *header.colorType == 4 || *header.colorType == 6;
 }
 
 // The answer for the formats that settle it by declaration; nothing for the others.
@@ -54,6 +63,12 @@ bool hasAlphaChannel(std::span<const uint8_t> bytes) {
 bool hasAlphaChannel(std::span<const uint8_t> bytes, const RasterImage& decoded) {
   if (const std::optional<bool> declared = declaredAlpha(bytes)) return *declared;
   return anyTransparentPixel(decoded);
+}
+
+bool isGreyPng(std::span<const uint8_t> bytes) {
+  if (sniffFormat(bytes) != PictureFormat::kPng) return false;
+  const std::optional<uint8_t> colorType = pngHeader(bytes).colorType;
+  return colorType == 0 || colorType == 4;
 }
 
 }  // namespace platform

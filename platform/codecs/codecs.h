@@ -56,6 +56,11 @@ std::optional<std::vector<uint8_t>> encodePng(const RasterImage& image, double n
 std::optional<std::vector<uint8_t>> encodePngOpaque(const RasterImage& image, double nominalWidth,
                                                     double nominalHeight);
 
+// The same as 8-bit grey (colour type 0), or grey with alpha (4) where `alpha`: each pixel's
+// luma, so a picture whose pixels are grey keeps its levels exactly.
+std::optional<std::vector<uint8_t>> encodePngGrey(const RasterImage& image, double nominalWidth,
+                                                  double nominalHeight, bool alpha);
+
 // A picture to encode: as encodePng does, or as encodePngOpaque where `opaque`.
 struct PngPicture {
   const RasterImage* image;
@@ -109,5 +114,8 @@ bool hasAlphaChannel(std::span<const uint8_t> bytes);
 // The same where decodePicture(bytes) already gave `decoded`, which is used instead of decoding
 // again.
 bool hasAlphaChannel(std::span<const uint8_t> bytes, const RasterImage& decoded);
+
+// Whether the bytes are a PNG whose header declares a grey colour type (0 or 4).
+bool isGreyPng(std::span<const uint8_t> bytes);
 
 }  // namespace platform

@@ -46,6 +46,35 @@ TEST(EncodePng, DecodesBackBitExactlyWithLibpng) {
   }
 }
 
+// Grey pictures keep their levels and alpha exactly; a coloured one becomes its luma.
+TEST(EncodePngGrey, DecodesBackWithLibpngAsTheLevelsGiven) {
+  const auto grey = testing_support::makePicture(67, 41, [](int x, int y, int, int) {
+    const uint32_t level = uint32_t(x * 37 + y * 11) % 256;
+    return level << 24 | level << 16 | level << 8 | uint32_t(x * y) % 256;
+  });
+  const auto colour = testing_support::solidPicture(5, 5, 220, 38, 38, 255);
+  for (const bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "grey and alpha" : "grey");
+    const auto png = platform::encodePngGrey(grey, 67, 41, alpha);
+    ASSERT_TRUE(png);
+    ASSERT_GT(png->size(), 26u);
+    EXPECT_EQ((*png)[25], alpha ? 4 : 0) << "colour type";
+    EXPECT_EQ(chunkTypes(*png), (std::vector<std::string>{"IHDR", "pHYs", "IDAT", "IEND"}));
+    const std::vector<uint8_t> pixels = testing_support::libpngReadRgba(*png);
+    ASSERT_EQ(pixels.size(), grey.rgba().size());
+    size_t differing = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      differing += pixels[i] != (i % 4 == 3 && !alpha ? 255 : grey.rgba()[i]);
+    EXPECT_EQ(differing, 0u);
+  }
+  const auto png = platform::encodePngGrey(colour, 5, 5, false);
+  ASSERT_TRUE(png);
+  const std::vector<uint8_t> pixels = testing_support::libpngReadRgba(*png);
+  ASSERT_EQ(pixels.size(), 100u);
+  EXPECT_EQ(pixels[0], 77);  // 0.2126 x 220 + 0.7152 x 38 + 0.0722 x 38 = 76.7
+  EXPECT_FALSE(platform::encodePngGrey(colour, 0, 5, false));
+}
+
 TEST(EncodePngAhead, GivesWhatEncodePngGivesWhateverTheOrderTaken) {
   const platform::RasterImage large = testing_support::makePicture(
       600, 600, [](int x, int y, int, int) { return uint32_t(x * 2654435761u ^ y * 40503u); });
