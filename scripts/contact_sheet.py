@@ -119,5 +119,32 @@ def folders_row(build, tmp, sheet, draw, font, top):
         draw.text((left, top + CELL + 6), caption, fill="black", font=font)
 
 
+def tinted_cell(build, tmp):
+    """An iOS set's tinted picture (grey, as Xcode's template makes it) badged in its set, then
+    coloured as the system colours a tinted icon: its grey levels scaled to the tint colour."""
+    import json
+    base = Image.open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples",
+                                   "App.png")).convert("RGBA").resize((1024, 1024), Image.LANCZOS)
+    folder = os.path.join(tmp, "Tinted.appiconset")
+    os.makedirs(folder)
+    base.save(os.path.join(folder, "light.png"))
+    base.convert("LA").save(os.path.join(folder, "tinted.png"))
+    images = [{"filename": "light.png", "idiom": "universal", "platform": "ios",
+               "size": "1024x1024"},
+              {"appearances": [{"appearance": "luminosity", "value": "tinted"}],
+               "filename": "tinted.png", "idiom": "universal", "platform": "ios",
+               "size": "1024x1024"}]
+    with open(os.path.join(folder, "Contents.json"), "w") as f:
+        json.dump({"images": images, "info": {"author": "xcode", "version": 1}}, f)
+    subprocess.run([os.path.join(build, "badgewright"), "--input", folder, "--output", folder,
+                    "--label", "5", "--color", "#DC2626"], check=True)
+    grey = Image.open(os.path.join(folder, "tinted.png"))
+    assert grey.mode == "LA", grey.mode
+    level, alpha = grey.split()
+    tint = (255, 170, 60)
+    channels = [level.point(lambda v, t=t: v * t // 255) for t in tint]
+    return Image.merge("RGBA", channels + [alpha])
+
+
 if __name__ == "__main__":
     main()
