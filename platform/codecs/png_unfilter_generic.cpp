@@ -1,6 +1,6 @@
-// Paeth for four-byte pixels without SSE2: the four channels of a pixel at once in GCC's and
-// Clang's vector types, which they map onto the machine's vector unit.
-#if !defined(__SSE2__)
+// Paeth for four-byte pixels on any machine: the four channels of a pixel at once in GCC's and
+// Clang's vector types, which they map onto the machine's vector unit. Chosen where there is no
+// SSE2, and built everywhere so that the tests run it.
 #include <cstring>
 
 #include "platform/codecs/png_unfilter.h"
@@ -24,7 +24,7 @@ I16x4 absolute(I16x4 v) {
 
 }  // namespace
 
-void unfilterPaeth4(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
+void unfilterPaeth4Portable(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
   U8x4 left = {0, 0, 0, 0}, upLeft = {0, 0, 0, 0};
   for (size_t i = 0; i < n; i += 4) {
     const U8x4 up = load4(prev + i);
@@ -38,4 +38,3 @@ void unfilterPaeth4(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t
 }
 
 }  // namespace platform
-#endif

@@ -26,7 +26,7 @@ __m128i select(__m128i mask, __m128i x, __m128i y) {
 
 }  // namespace
 
-void unfilterPaeth4(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
+void unfilterPaeth4Sse2(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
   const __m128i lowByte = _mm_set1_epi16(0xFF);
   __m128i a = _mm_setzero_si128(), c = a;
   for (size_t i = 0; i < n; i += 4) {

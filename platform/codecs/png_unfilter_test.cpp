@@ -27,7 +27,8 @@ std::vector<uint8_t> reference(const std::vector<uint8_t>& in, const std::vector
 // Values from a narrow range tie the three distances often, and values near 0 and 255 take the
 // sums past a byte; each range runs over rows written in place and one row down, as the decoder
 // writes them.
-TEST(UnfilterPaeth4, MatchesThePredictorOnTiesAndWrapsInPlace) {
+TEST(UnfilterPaeth4, EveryImplementationMatchesThePredictorOnTiesAndWrapsInPlace) {
+  ASSERT_STREQ(platform::pngUnfilters().back().name, "portable");
   uint32_t seed = 7;
   const auto next = [&seed] {
     seed = seed * 1103515245 + 12345;
@@ -42,17 +43,20 @@ TEST(UnfilterPaeth4, MatchesThePredictorOnTiesAndWrapsInPlace) {
         prev[i] = static_cast<uint8_t>(base + next() % range);
       }
       const std::vector<uint8_t> expected = reference(in, prev);
-      std::vector<uint8_t> apart(n);
-      platform::unfilterPaeth4(in.data(), apart.data(), prev.data(), n);
-      EXPECT_EQ(apart, expected) << "range " << range << " from " << base;
-      std::vector<uint8_t> inPlace = in;
-      platform::unfilterPaeth4(inPlace.data(), inPlace.data(), prev.data(), n);
-      EXPECT_EQ(inPlace, expected) << "in place, range " << range << " from " << base;
-      std::vector<uint8_t> shifted(n + 1);
-      std::copy(in.begin(), in.end(), shifted.begin() + 1);
-      platform::unfilterPaeth4(shifted.data() + 1, shifted.data(), prev.data(), n);
-      EXPECT_EQ(std::vector<uint8_t>(shifted.begin(), shifted.end() - 1), expected)
-          << "one byte down, range " << range << " from " << base;
+      for (const platform::PngUnfilter& unfilter : platform::pngUnfilters()) {
+        SCOPED_TRACE(unfilter.name);
+        std::vector<uint8_t> apart(n);
+        unfilter.unfilterPaeth4(in.data(), apart.data(), prev.data(), n);
+        EXPECT_EQ(apart, expected) << "range " << range << " from " << base;
+        std::vector<uint8_t> inPlace = in;
+        unfilter.unfilterPaeth4(inPlace.data(), inPlace.data(), prev.data(), n);
+        EXPECT_EQ(inPlace, expected) << "in place, range " << range << " from " << base;
+        std::vector<uint8_t> shifted(n + 1);
+        std::copy(in.begin(), in.end(), shifted.begin() + 1);
+        unfilter.unfilterPaeth4(shifted.data() + 1, shifted.data(), prev.data(), n);
+        EXPECT_EQ(std::vector<uint8_t>(shifted.begin(), shifted.end() - 1), expected)
+            << "one byte down, range " << range << " from " << base;
+      }
     }
   }
 }
