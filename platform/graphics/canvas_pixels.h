@@ -141,6 +141,15 @@ inline void compositeStraight(uint8_t* p, Pixel4 src) {
 // compositeStraight of four pixels onto four transparent ones at p, which holds 16 bytes.
 void storeStraight4(uint8_t* p, const Pixel4 src[4]);
 
+// The four row conversions above a pixel at a time, as a machine without SSE2 runs them; built
+// on every machine, so that the tests check them against the vector ones.
+namespace portable {
+void premultipliedFromStraightRow(const uint8_t* in, int n, Pixel4* out);
+void quantizedFromStraightRow(const uint8_t* in, int n, uint16_t* out);
+void storeStraight4(uint8_t* p, const Pixel4 src[4]);
+void straightFromQuantizedRow(const uint16_t* in, int n, uint8_t* out);
+}  // namespace portable
+
 // compositeStraight of source(i) onto the straight pixels [from, to) starting at s. Runs of four
 // drawn pixels onto transparent ones, which is how a picture lands on a fresh canvas, are
 // converted together.

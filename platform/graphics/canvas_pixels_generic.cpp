@@ -1,9 +1,9 @@
-// The straight-pixel conversions of canvas_pixels.h a pixel at a time, for machines without
-// SSE2.
-#if !defined(__SSE2__)
+// The straight-pixel conversions of canvas_pixels.h a pixel at a time: what a machine without
+// SSE2 runs, and what the tests check the vector ones against.
 #include "platform/graphics/canvas_pixels.h"
 
 namespace platform {
+namespace portable {
 
 void premultipliedFromStraightRow(const uint8_t* in, int n, Pixel4* out) {
   for (int i = 0; i < n; ++i, in += 4) out[i] = premultipliedFromStraightAt(in);
@@ -21,5 +21,19 @@ void straightFromQuantizedRow(const uint16_t* in, int n, uint8_t* out) {
   for (int i = 0; i < n; ++i, in += 4, out += 4) straightFromQuantizedPixel(in, out);
 }
 
-}  // namespace platform
+}  // namespace portable
+
+#if !defined(__SSE2__)
+void premultipliedFromStraightRow(const uint8_t* in, int n, Pixel4* out) {
+  portable::premultipliedFromStraightRow(in, n, out);
+}
+void quantizedFromStraightRow(const uint8_t* in, int n, uint16_t* out) {
+  portable::quantizedFromStraightRow(in, n, out);
+}
+void storeStraight4(uint8_t* p, const Pixel4 src[4]) { portable::storeStraight4(p, src); }
+void straightFromQuantizedRow(const uint16_t* in, int n, uint8_t* out) {
+  portable::straightFromQuantizedRow(in, n, out);
+}
 #endif
+
+}  // namespace platform

@@ -31,59 +31,78 @@ TEST(Canvas, EveryStraightPixelSurvivesTheSixteenBitPath) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The row conversions as the machine runs them and as one without SSE2 would.
+struct RowConversions {
+  const char* name;
+  void (*premultipliedFromStraightRow)(const uint8_t*, int, platform::Pixel4*);
+  void (*quantizedFromStraightRow)(const uint8_t*, int, uint16_t*);
+  void (*storeStraight4)(uint8_t*, const platform::Pixel4[4]);
+  void (*straightFromQuantizedRow)(const uint16_t*, int, uint8_t*);
+};
+const RowConversions kRowConversions[] = {
+    {"chosen", platform::premultipliedFromStraightRow, platform::quantizedFromStraightRow,
+     platform::storeStraight4, platform::straightFromQuantizedRow},
+    {"portable", platform::portable::premultipliedFromStraightRow,
+     platform::portable::quantizedFromStraightRow, platform::portable::storeStraight4,
+     platform::portable::straightFromQuantizedRow},
+};
+
 TEST(Canvas, FourPixelsAtATimeGiveTheBytesOfOneAtATime) {
-  // Every 16-bit alpha, with colours at 0, at alpha, between, and past alpha as rounding leaves
-  // them; the row's length is not a multiple of four, so its tail is taken one at a time.
-  std::vector<uint16_t> row;
-  for (uint32_t a = 0; a < 65536; ++a)
-    for (uint32_t c : {0u, a, a / 2, (a * 40503u) % (a + 1), std::min(a + 1, 65535u), 65535u})
-      row.insert(row.end(), {uint16_t(c), uint16_t(a - a / 3), uint16_t(a / 7), uint16_t(a)});
-  row.resize(row.size() - 4);
-  const int n = static_cast<int>(row.size() / 4);
-  std::vector<uint8_t> batch(row.size(), 0xAA), single(row.size(), 0x55);
-  platform::straightFromQuantizedRow(row.data(), n, batch.data());
-  for (int i = 0; i < n; ++i)
-    platform::straightFromQuantizedPixel(row.data() + 4 * i, single.data() + 4 * i);
-  EXPECT_TRUE(batch == single);
+  for (const RowConversions& f : kRowConversions) {
+    SCOPED_TRACE(f.name);
+    // Every 16-bit alpha, with colours at 0, at alpha, between, and past alpha as rounding leaves
+    // them; the row's length is not a multiple of four, so its tail is taken one at a time.
+    std::vector<uint16_t> row;
+    for (uint32_t a = 0; a < 65536; ++a)
+      for (uint32_t c : {0u, a, a / 2, (a * 40503u) % (a + 1), std::min(a + 1, 65535u), 65535u})
+        row.insert(row.end(), {uint16_t(c), uint16_t(a - a / 3), uint16_t(a / 7), uint16_t(a)});
+    row.resize(row.size() - 4);
+    const int n = static_cast<int>(row.size() / 4);
+    std::vector<uint8_t> batch(row.size(), 0xAA), single(row.size(), 0x55);
+    f.straightFromQuantizedRow(row.data(), n, batch.data());
+    for (int i = 0; i < n; ++i)
+      platform::straightFromQuantizedPixel(row.data() + 4 * i, single.data() + 4 * i);
+    EXPECT_TRUE(batch == single);
 
-  // Every straight 8-bit colour and alpha, into floats bit for bit and on to 16 bits.
-  int wrong = 0;
-  std::vector<uint8_t> straight;
-  for (int a = 0; a < 256; ++a)
-    for (int v = 0; v < 256; ++v)
-      straight.insert(straight.end(), {uint8_t(v), uint8_t(255 - v), uint8_t(v ^ a), uint8_t(a)});
-  const int pixels = static_cast<int>(straight.size() / 4) - 1;
-  std::vector<platform::Pixel4> floats(pixels), each(pixels);
-  platform::premultipliedFromStraightRow(straight.data(), pixels, floats.data());
-  for (int i = 0; i < pixels; ++i) {
-    platform::U8x4 v;
-    std::memcpy(&v, straight.data() + 4 * i, sizeof v);
-    each[i] = platform::premultipliedFromStraight(v);
-  }
-  EXPECT_EQ(std::memcmp(floats.data(), each.data(), pixels * sizeof(platform::Pixel4)), 0);
-  std::vector<uint16_t> quantized(4 * pixels);
-  platform::quantizedFromStraightRow(straight.data(), pixels, quantized.data());
-  for (int i = 0; i < pixels; ++i) {
-    const platform::U16x4 q = platform::quantized(each[i]);
-    wrong += std::memcmp(&q, &quantized[4 * i], sizeof q) != 0;
-  }
-  EXPECT_EQ(wrong, 0);
+    // Every straight 8-bit colour and alpha, into floats bit for bit and on to 16 bits.
+    int wrong = 0;
+    std::vector<uint8_t> straight;
+    for (int a = 0; a < 256; ++a)
+      for (int v = 0; v < 256; ++v)
+        straight.insert(straight.end(), {uint8_t(v), uint8_t(255 - v), uint8_t(v ^ a), uint8_t(a)});
+    const int pixels = static_cast<int>(straight.size() / 4) - 1;
+    std::vector<platform::Pixel4> floats(pixels), each(pixels);
+    f.premultipliedFromStraightRow(straight.data(), pixels, floats.data());
+    for (int i = 0; i < pixels; ++i) {
+      platform::U8x4 v;
+      std::memcpy(&v, straight.data() + 4 * i, sizeof v);
+      each[i] = platform::premultipliedFromStraight(v);
+    }
+    EXPECT_EQ(std::memcmp(floats.data(), each.data(), pixels * sizeof(platform::Pixel4)), 0);
+    std::vector<uint16_t> quantized(4 * pixels);
+    f.quantizedFromStraightRow(straight.data(), pixels, quantized.data());
+    for (int i = 0; i < pixels; ++i) {
+      const platform::U16x4 q = platform::quantized(each[i]);
+      wrong += std::memcmp(&q, &quantized[4 * i], sizeof q) != 0;
+    }
+    EXPECT_EQ(wrong, 0);
 
-  // Float pixels as drawing gives them, and values outside [0, 1] that quantizing wraps.
-  const float values[] = {0.f,         1.f,     0.5f,    1.f / 65535, 0.5f / 65535, 1e-9f,
-                          0.99999994f, 0.25f,   0.7071f, 0.001f,      -0.2f,        1.3f,
-                          0.4999f,     1 / 3.f, 0.9f,    2 / 255.f};
-  for (float a : values)
-    for (float r : values)
-      for (float g : values) {
-        platform::Pixel4 src[4] = {
-            {r, g, a * 0.5f, a}, {g, r, a, a}, {r * a, g * a, 0, a}, {a, a, a, a}};
-        uint8_t four[16] = {}, one[16] = {};
-        platform::storeStraight4(four, src);
-        for (int k = 0; k < 4; ++k) platform::compositeStraight(one + 4 * k, src[k]);
-        wrong += std::memcmp(four, one, sizeof one) != 0;
-      }
-  EXPECT_EQ(wrong, 0);
+    // Float pixels as drawing gives them, and values outside [0, 1] that quantizing wraps.
+    const float values[] = {0.f,         1.f,     0.5f,    1.f / 65535, 0.5f / 65535, 1e-9f,
+                            0.99999994f, 0.25f,   0.7071f, 0.001f,      -0.2f,        1.3f,
+                            0.4999f,     1 / 3.f, 0.9f,    2 / 255.f};
+    for (float a : values)
+      for (float r : values)
+        for (float g : values) {
+          platform::Pixel4 src[4] = {
+              {r, g, a * 0.5f, a}, {g, r, a, a}, {r * a, g * a, 0, a}, {a, a, a, a}};
+          uint8_t four[16] = {}, one[16] = {};
+          f.storeStraight4(four, src);
+          for (int k = 0; k < 4; ++k) platform::compositeStraight(one + 4 * k, src[k]);
+          wrong += std::memcmp(four, one, sizeof one) != 0;
+        }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // A canvas of 41 pixels with an exact area in its middle, already drawn on in a pattern that
