@@ -15,6 +15,7 @@
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/deflate_join.h"
 #include "platform/codecs/png_filter.h"
+#include "platform/codecs/png_write.h"
 #include "platform/codecs/signatures.h"
 #include "platform/os/handle.h"
 #include "platform/os/parallel.h"
@@ -25,14 +26,6 @@ namespace {
 constexpr size_t kMaxChunkData = 1u << 30;
 
 using Compressor = Handle<libdeflate_compressor, libdeflate_free_compressor>;
-
-void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
-  appendBe32(out, static_cast<uint32_t>(size));
-  const size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data, data + size);
-  appendBe32(out, libdeflate_crc32(0, out.data() + start, size + 4));
-}
 
 // Each band is compressed at kLevel. A band that compresses less than 4 to 1 (a photograph, a
 // small detailed picture) is compressed again at kDenseLevel and the smaller kept: on such bytes
@@ -179,29 +172,44 @@ std::optional<std::vector<uint8_t>> assemble(const Job& job) {
   }
   appendBe32(zlib, adler);
 
-  const int w = job.image.width(), h = job.image.height();
-  std::vector<uint8_t> out;
-  out.reserve(zlib.size() + 128);
-  out.insert(out.end(), std::begin(kPngSignature), std::end(kPngSignature));
-  std::vector<uint8_t> header;
-  appendBe32(header, static_cast<uint32_t>(w));
-  appendBe32(header, static_cast<uint32_t>(h));
-  // 8-bit RGBA or RGB, deflate, adaptive, no interlace
-  header.insert(header.end(), {8, job.bpp == 4 ? uint8_t(6) : uint8_t(2), 0, 0, 0});
-  putChunk(out, "IHDR", header.data(), header.size());
-  // Pixels per metre at 72 points per inch: one pixel per point gives 2835.
-  std::vector<uint8_t> phys;
-  appendBe32(phys, static_cast<uint32_t>(std::lround(w / job.nominalWidth * 72 / 0.0254)));
-  appendBe32(phys, static_cast<uint32_t>(std::lround(h / job.nominalHeight * 72 / 0.0254)));
-  phys.push_back(1);
-  putChunk(out, "pHYs", phys.data(), phys.size());
+  // 8-bit RGBA or RGB
+  std::vector<uint8_t> out =
+      pngHead(job.image.width(), job.image.height(), job.bpp == 4 ? uint8_t(6) : uint8_t(2),
+              job.nominalWidth, job.nominalHeight);
+  out.reserve(out.size() + zlib.size() + 64);
   for (size_t at = 0; at < zlib.size(); at += kMaxChunkData)
-    putChunk(out, "IDAT", zlib.data() + at, std::min(kMaxChunkData, zlib.size() - at));
-  putChunk(out, "IEND", nullptr, 0);
+    appendPngChunk(out, "IDAT",
+                   std::span(zlib).subspan(at, std::min(kMaxChunkData, zlib.size() - at)));
+  appendPngChunk(out, "IEND", {});
   return out;
 }
 
 }  // namespace
+
+void appendPngChunk(std::vector<uint8_t>& out, const char type[4], std::span<const uint8_t> data) {
+  appendBe32(out, static_cast<uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  appendBe32(out, libdeflate_crc32(0, out.data() + start, data.size() + 4));
+}
+
+std::vector<uint8_t> pngHead(int width, int height, uint8_t colorType, double nominalWidth,
+                             double nominalHeight) {
+  std::vector<uint8_t> out(std::begin(kPngSignature), std::end(kPngSignature));
+  std::vector<uint8_t> header;
+  appendBe32(header, static_cast<uint32_t>(width));
+  appendBe32(header, static_cast<uint32_t>(height));
+  header.insert(header.end(), {8, colorType, 0, 0, 0});
+  appendPngChunk(out, "IHDR", header);
+  // Pixels per metre at 72 points per inch: one pixel per point gives 2835.
+  std::vector<uint8_t> phys;
+  appendBe32(phys, static_cast<uint32_t>(std::lround(width / nominalWidth * 72 / 0.0254)));
+  appendBe32(phys, static_cast<uint32_t>(std::lround(height / nominalHeight * 72 / 0.0254)));
+  phys.push_back(1);
+  appendPngChunk(out, "pHYs", phys);
+  return out;
+}
 
 std::shared_ptr<PendingPng> encodePngAhead(const PngPicture& picture) {
   try {

@@ -3,27 +3,17 @@
 // RGB encoder's bands and threads.
 #include <libdeflate.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <new>
 
-#include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
-#include "platform/codecs/signatures.h"
+#include "platform/codecs/png_write.h"
 #include "platform/os/handle.h"
 
 namespace platform {
 namespace {
 
 using Compressor = Handle<libdeflate_compressor, libdeflate_free_compressor>;
-
-void putChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
-  appendBe32(out, static_cast<uint32_t>(data.size()));
-  const size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  appendBe32(out, libdeflate_crc32(0, out.data() + start, data.size() + 4));
-}
 
 uint8_t paeth(int a, int b, int c) {
   const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
@@ -91,20 +81,10 @@ std::optional<std::vector<uint8_t>> encodePngGrey(const RasterImage& image, doub
     if (written == 0) return std::nullopt;
     zlib.resize(written);
 
-    std::vector<uint8_t> out(std::begin(kPngSignature), std::end(kPngSignature));
-    std::vector<uint8_t> header;
-    appendBe32(header, static_cast<uint32_t>(w));
-    appendBe32(header, static_cast<uint32_t>(h));
-    header.insert(header.end(), {8, alpha ? uint8_t(4) : uint8_t(0), 0, 0, 0});
-    putChunk(out, "IHDR", header);
-    // Pixels per metre at 72 points per inch, as the RGB encoder declares them.
-    std::vector<uint8_t> phys;
-    appendBe32(phys, static_cast<uint32_t>(std::lround(w / nominalWidth * 72 / 0.0254)));
-    appendBe32(phys, static_cast<uint32_t>(std::lround(h / nominalHeight * 72 / 0.0254)));
-    phys.push_back(1);
-    putChunk(out, "pHYs", phys);
-    putChunk(out, "IDAT", zlib);
-    putChunk(out, "IEND", {});
+    std::vector<uint8_t> out =
+        pngHead(w, h, alpha ? uint8_t(4) : uint8_t(0), nominalWidth, nominalHeight);
+    appendPngChunk(out, "IDAT", zlib);
+    appendPngChunk(out, "IEND", {});
     return out;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
