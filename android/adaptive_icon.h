@@ -1,6 +1,6 @@
 #pragma once
 // An Android adaptive icon document (an <adaptive-icon> resource) read and edited as text, every
-// byte but the edited reference kept.
+// byte but the edited layer kept.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,11 +8,20 @@
 
 namespace android {
 
-// A layer element of the icon. `reference` is its android:drawable value as written; empty when
-// the element has none (its drawable is a child element), and then `at` means nothing.
+// A layer element of the icon. `reference` is its android:drawable value as written, starting at
+// `at`; empty when the element has none, and then `content` is what the element holds between its
+// tags (a drawable drawn inline, with the white space and comments around it), starting at
+// `contentAt`.
 struct Layer {
   std::string_view reference;
-  size_t at = 0;  // where the value starts in the document
+  size_t at = 0;
+  std::string_view content;
+  size_t contentAt = 0;
+  size_t tagAt = 0;           // where the element's start tag begins
+  size_t nameEnd = 0;         // where its name ends in that tag
+  bool holdsElement = false;  // `content` holds an element: a drawable drawn inline
+  std::string prefix;         // the Android namespace's prefix in force there, with colon; or empty
+  std::string namespaces;     // the declarations in force there, as attributes: ` xmlns:a="..."`
 };
 
 struct AdaptiveIcon {
@@ -31,5 +40,15 @@ std::vector<std::string_view> referencesIn(std::string_view document);
 // The document with the layer's reference (which must have one) replaced.
 std::string withReference(std::string_view document, const Layer& layer,
                           std::string_view reference);
+
+// The document with the inline layer (one that holds an element) pointed at `reference`
+// instead: an android:drawable attribute added after the element's name (with a declaration of
+// the namespace where none is in force), and its content taken out.
+std::string withInlineReplaced(std::string_view document, const Layer& layer,
+                               std::string_view reference);
+// The document withInlineReplaced made `document` from, given the content it took out of the
+// layer; nothing when `layer` (read from `document`) is not such an edit.
+std::optional<std::string> withInlineRestored(std::string_view document, const Layer& layer,
+                                              std::string_view content);
 
 }  // namespace android

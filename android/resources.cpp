@@ -1,5 +1,8 @@
 #include "android/resources.h"
 
+#include <cstdlib>
+
+#include "android/elements.h"
 #include "platform/codecs/markup.h"
 
 namespace android {
@@ -81,63 +84,165 @@ std::string layerListName(std::string_view icon, std::string_view role) {
   return std::string(kOurPrefix) + "layers_" + std::string(icon) + "_" + std::string(role);
 }
 
+std::string inlineLayerName(std::string_view icon, std::string_view role) {
+  return std::string(kOurPrefix) + "inline_" + std::string(icon) + "_" + std::string(role);
+}
+
+std::string inlineClearedName(std::string_view icon, std::string_view role) {
+  return std::string(kOurPrefix) + std::string(kCleared) + "inline_" + std::string(icon) + "_" +
+         std::string(role);
+}
+
 std::string drawableReference(std::string_view name) { return "@drawable/" + std::string(name); }
 
 namespace {
+
 // The comment that keeps the icon's own layer in a list that stacks our cleared copy of it.
 constexpr std::string_view kOwnLayerNote = "The icon's own layer: ";
+
+constexpr std::string_view kListStart =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<!-- Made by badgewright: the icon's own layer with the badge above it. -->\n"
+    "<layer-list xmlns:android=\"http://schemas.android.com/apk/res/android\">\n";
+
+std::string item(std::string_view drawable) {
+  return "    <item android:drawable=\"" + std::string(drawable) + "\"/>\n";
+}
+
 }  // namespace
 
 std::string layerListXml(std::string_view own, std::string_view badge, std::string_view below) {
-  const auto item = [](std::string_view drawable) {
-    return "    <item android:drawable=\"" + std::string(drawable) + "\"/>\n";
-  };
-  std::string xml =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-      "<!-- Made by badgewright: the icon's own layer with the badge above it. -->\n"
-      "<layer-list xmlns:android=\"http://schemas.android.com/apk/res/android\">\n";
+  std::string xml(kListStart);
   if (!below.empty())
     xml += "    <!-- " + std::string(kOwnLayerNote) + std::string(own) + " -->\n" + item(below);
   else
     xml += item(own);
-  return xml + item(badge) + "</layer-list>\n";
+  if (!badge.empty()) xml += item(badge);
+  return xml + "</layer-list>\n";
 }
 
-std::optional<std::string> layerOfLayerList(std::string_view layerList) {
-  bool inList = false;
-  std::optional<std::string> noted;
-  for (size_t at = layerList.find('<'); at != std::string_view::npos;
-       at = layerList.find('<', at)) {
-    const size_t past = platform::pastMarkup(layerList, at);
-    if (past == std::string_view::npos) return std::nullopt;
-    const std::string_view text = layerList.substr(at, past - at);
-    at = past;
-    if (inList && text.starts_with("<!--") && text.size() >= 7) {
-      std::string_view note = text.substr(4, text.size() - 7);
-      note.remove_prefix(std::min(note.find_first_not_of(' '), note.size()));
-      note = note.substr(0, note.find_last_not_of(' ') + 1);
-      if (note.starts_with(kOwnLayerNote) && isPlainReference(note.substr(kOwnLayerNote.size())))
-        noted = std::string(note.substr(kOwnLayerNote.size()));
-      continue;
-    }
-    if (text[1] == '!' || text[1] == '?') continue;
-    const platform::Tag tag = platform::readTag(text);
-    if (!inList) {
-      if (tag.name != "layer-list" || tag.end) return std::nullopt;
-      inList = true;
-      continue;
-    }
-    if (tag.name != "item" || tag.end) return std::nullopt;
-    for (const platform::Attribute& attribute : platform::attributesOf(text))
-      if (attribute.name == "android:drawable" && isPlainReference(attribute.value)) {
-        if (noted) return noted;
-        if (std::optional<std::string_view> name = referencedName(attribute.value))
-          if (std::optional<std::string> cleared = layerOfClearedName(*name)) return cleared;
-        return std::string(attribute.value);
-      }
+std::string inlineLayerListXml(std::string_view content, std::string_view namespaces,
+                               std::string_view badge) {
+  std::string xml(kListStart);
+  xml += "    <item" + std::string(namespaces) + ">" + std::string(content) + "</item>\n";
+  if (!badge.empty()) xml += item(badge);
+  return xml + "</layer-list>\n";
+}
+
+std::optional<OwnLayer> layerOfLayerList(std::string_view layerList) {
+  Result<std::vector<Element>> read = elementsOf(layerList, size_t(1) << 16);
+  if (!read.ok()) return std::nullopt;
+  const std::vector<Element>& elements = read.value();
+  if (platform::readTag(elements[0].tag).name != "layer-list" || elements.size() < 2 ||
+      elements[1].depth != 1 || platform::readTag(elements[1].tag).name != "item")
     return std::nullopt;
+  const Element& first = elements[1];
+  // The note, if any, stands between the list's start tag and its first item.
+  std::optional<std::string> noted;
+  const size_t listTagEnd = elements[0].start + elements[0].tag.size();
+  for (size_t at = layerList.find("<!--", listTagEnd); at < first.start;
+       at = layerList.find("<!--", at)) {
+    const size_t past = platform::pastMarkup(layerList, at);
+    if (past == std::string_view::npos || past > first.start) break;
+    std::string_view note = layerList.substr(at + 4, past - at - 7);
+    at = past;
+    note.remove_prefix(std::min(note.find_first_not_of(' '), note.size()));
+    note = note.substr(0, note.find_last_not_of(' ') + 1);
+    if (note.starts_with(kOwnLayerNote) && isPlainReference(note.substr(kOwnLayerNote.size())))
+      noted = std::string(note.substr(kOwnLayerNote.size()));
   }
-  return std::nullopt;
+  for (const platform::Attribute& attribute : platform::attributesOf(first.tag))
+    if (attribute.name == "android:drawable") {
+      if (!isPlainReference(attribute.value)) return std::nullopt;
+      if (noted) return OwnLayer{false, *noted};
+      if (std::optional<std::string_view> name = referencedName(attribute.value))
+        if (std::optional<std::string> cleared = layerOfClearedName(*name))
+          return OwnLayer{false, *cleared};
+      return OwnLayer{false, std::string(attribute.value)};
+    }
+  constexpr std::string_view kEnd = "</item>";
+  const size_t contentAt = first.start + first.tag.size();
+  if (first.tag.ends_with("/>") || first.end < contentAt + kEnd.size() ||
+      layerList.substr(first.end - kEnd.size(), kEnd.size()) != kEnd)
+    return std::nullopt;
+  return OwnLayer{true,
+                  std::string(layerList.substr(contentAt, first.end - kEnd.size() - contentAt))};
+}
+
+std::string drawableFolderAt(std::string_view folder, std::string_view density) {
+  // Qualifiers Android reads after the density: touchscreen, keyboard, text input, navigation
+  // keys and method, platform version.
+  static constexpr std::string_view kAfterDensity[] = {
+      "notouch",   "finger", "stylus", "keysexposed", "keyshidden",
+      "keyssoft",  "nokeys", "qwerty", "12key",       "navexposed",
+      "navhidden", "nonav",  "dpad",   "trackball",   "wheel"};
+  const auto isDensity = [](std::string_view q) { return q.ends_with("dpi") && q != "dpi"; };
+  const auto afterDensity = [](std::string_view q) {
+    if (q.size() > 1 && q[0] == 'v' &&
+        q.find_first_not_of("0123456789", 1) == std::string_view::npos)
+      return true;
+    for (std::string_view known : kAfterDensity)
+      if (q == known) return true;
+    return false;
+  };
+  std::string out = "drawable";
+  bool placed = false;
+  const size_t dash = folder.find('-');
+  std::string_view rest =
+      dash == std::string_view::npos ? std::string_view() : folder.substr(dash + 1);
+  while (!rest.empty()) {
+    const size_t next = rest.find('-');
+    const std::string_view q = rest.substr(0, next);
+    rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+    if (isDensity(q)) continue;
+    if (!placed && afterDensity(q)) out += "-" + std::string(density), placed = true;
+    out += "-" + std::string(q);
+  }
+  if (!placed) out += "-" + std::string(density);
+  return out;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> colorsIn(std::string_view resources) {
+  std::vector<std::pair<std::string_view, std::string_view>> out;
+  Result<std::vector<Element>> read = elementsOf(resources, size_t(1) << 16);
+  if (!read.ok() || read.value()[0].name != "resources") return out;
+  for (const Element& e : read.value()) {
+    if (e.depth != 1 || e.name != "color" || e.tag.ends_with("/>")) continue;
+    std::optional<std::string_view> name;
+    for (const platform::Attribute& attribute : platform::attributesOf(e.tag))
+      if (attribute.name == "name") name = attribute.value;
+    const size_t from = e.start + e.tag.size(), to = resources.rfind("</", e.end);
+    if (!name || to == std::string_view::npos || to < from) continue;
+    std::string_view value = resources.substr(from, to - from);
+    value.remove_prefix(std::min(value.find_first_not_of(" \t\r\n"), value.size()));
+    value = value.substr(0, value.find_last_not_of(" \t\r\n") + 1);
+    out.emplace_back(*name, value);
+  }
+  return out;
+}
+
+LayerPicture layerPictureByName(std::string_view fileName) {
+  const std::string_view name = resourceName(fileName);
+  const std::string_view extension = fileName.substr(name.size());
+  const bool png = extension == ".png" || extension == ".PNG";
+  if (extension.starts_with(".9.")) return LayerPicture::kNone;
+  if (name == "ic_launcher_foreground" || (png && name.ends_with("_foreground")))
+    return LayerPicture::kForeground;
+  if (name == "ic_launcher_background" || (png && name.ends_with("_background")))
+    return LayerPicture::kBackground;
+  return LayerPicture::kNone;
+}
+
+bool hasLayerEdge(int edge, std::span<const int> launcherEdges, std::string_view folder) {
+  // 108 dp against 48 dp: 9 to 4.
+  for (int launcher : launcherEdges)
+    if (std::abs(4 * edge - 9 * launcher) <= 4) return true;
+  if (!launcherEdges.empty()) return false;
+  for (const Density& density : kDensities)
+    if (folder.ends_with("-" + std::string(density.qualifier)) ||
+        folder.find("-" + std::string(density.qualifier) + "-") != std::string_view::npos)
+      return std::abs(edge - density.edge) <= 1;
+  return false;
 }
 
 }  // namespace android

@@ -65,3 +65,24 @@ std::optional<RasterImage> withBadgePlaceCleared(const RasterImage& layer) {
     }
   return RasterImage(edge, edge, std::move(out));
 }
+
+std::optional<RasterImage> withAdaptiveBadge(const RasterImage& layer, std::string_view label,
+                                             const Color& badge) {
+  const int edge = layer.width();
+  if (layer.height() != edge) return std::nullopt;
+  std::optional<RasterImage> above = renderBadgeLayer(edge, label, badge, false);
+  PixelBuffer out = allocatePixels(edge, edge);
+  if (!above || !out) return std::nullopt;
+  const std::span<const uint8_t> below = layer.rgba(), top = above->rgba();
+  // Straight alpha, the badge over the layer.
+  for (size_t i = 0; i < below.size(); i += 4) {
+    const double a = top[i + 3] / 255.0, b = below[i + 3] / 255.0 * (1 - a);
+    const double alpha = a + b;
+    for (int c = 0; c < 3; ++c)
+      out[i + c] =
+          alpha > 0 ? static_cast<uint8_t>(std::lround((top[i + c] * a + below[i + c] * b) / alpha))
+                    : 0;
+    out[i + 3] = static_cast<uint8_t>(std::lround(alpha * 255));
+  }
+  return RasterImage(edge, edge, std::move(out));
+}

@@ -17,3 +17,8 @@ std::optional<platform::RasterImage> renderBadgeLayer(int edge, std::string_view
 // drawn there stands apart from the layer. Nothing for a picture that is not square or when
 // memory runs out.
 std::optional<platform::RasterImage> withBadgePlaceCleared(const platform::RasterImage& layer);
+
+// A layer's picture with the badge renderBadgeLayer draws at its edge (in colour) over it, where
+// every launcher mask shows it. Nothing for a picture that is not square, or when drawing fails.
+std::optional<platform::RasterImage> withAdaptiveBadge(const platform::RasterImage& layer,
+                                                       std::string_view label, const Color& badge);

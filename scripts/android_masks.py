@@ -3,9 +3,14 @@
 (make_app_folders.py) badged with label 3, its adaptive icon composed as a launcher would at
 xxxhdpi, shown whole (the 108 dp layers, with the 72 dp a launcher shows and the 66 dp circle
 every mask keeps) and under the three usual masks, and as a themed icon (the monochrome layer).
+With --vector-monochrome the icon's monochrome layer is a vector drawable instead of pictures (the
+sample's silhouette with the plane cut out, drawn through a group), which the tool draws and
+clears under the badge itself.
 
-Usage: android_masks.py BUILD_DIR OUTPUT.png"""
+Usage: android_masks.py [--vector-monochrome] BUILD_DIR OUTPUT.png"""
+import glob
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -49,6 +54,51 @@ def adaptive_icon(res):
     return colour
 
 
+# The sample's silhouette in the middle 66 dp of the layer: its rounded square (in the sample's
+# 1024 units, moved and scaled by the group), the paper plane cut out of it.
+VECTOR_MONOCHROME = """<vector xmlns:android="http://schemas.android.com/apk/res/android"
+    android:width="108dp" android:height="108dp"
+    android:viewportWidth="108" android:viewportHeight="108">
+    <group android:translateX="21" android:translateY="21"
+        android:scaleX="0.064453125" android:scaleY="0.064453125">
+        <path android:fillColor="#FFFFFFFF" android:fillType="evenOdd"
+            android:pathData="M286.72,92.16H737.28A194.56,194.56 0 0 1 931.84,286.72V737.28A194.56,194.56 0 0 1 737.28,931.84H286.72A194.56,194.56 0 0 1 92.16,737.28V286.72A194.56,194.56 0 0 1 286.72,92.16Z M245.76,512L768,286.72L563.2,737.28L471.04,573.44Z"/>
+    </group>
+</vector>
+"""
+
+
+def use_vector_monochrome(res):
+    """Points the sample's adaptive icons at a vector monochrome layer in place of its pictures."""
+    os.makedirs(os.path.join(res, "drawable"), exist_ok=True)
+    with open(os.path.join(res, "drawable", "ic_launcher_monochrome.xml"), "w") as f:
+        f.write(VECTOR_MONOCHROME)
+    for picture in glob.glob(os.path.join(res, "mipmap-*", "ic_launcher_monochrome.png")):
+        os.remove(picture)
+    for icon in glob.glob(os.path.join(res, "mipmap-anydpi-v26", "*.xml")):
+        with open(icon) as f:
+            text = f.read()
+        with open(icon, "w") as f:
+            f.write(text.replace("@mipmap/ic_launcher_monochrome", "@drawable/ic_launcher_monochrome"))
+
+
+def themed_icon(res):
+    """The themed icon a launcher draws at xxxhdpi from the badged res folder: the monochrome
+    layer-list (our cleared copy of the icon's own layer, the badge above it) as alpha, in a dark
+    tint on a light one."""
+    with open(os.path.join(res, "drawable-anydpi-v26",
+                           "badgewright_layers_ic_launcher_monochrome.xml")) as f:
+        cleared = re.search(r'"@drawable/(badgewright_cleared_[^"]+)"', f.read()).group(1)
+    # A picture layer's copy is in its own density's folder, a drawn one in the icon's qualifiers.
+    path = sorted(glob.glob(os.path.join(res, "drawable-xxxhdpi*", cleared + ".png")))[0]
+    mono = Image.open(path).convert("RGBA").resize((EDGE, EDGE), Image.LANCZOS)
+    mono.alpha_composite(Image.open(os.path.join(
+        res, "drawable-xxxhdpi", "badgewright_badge_monochrome.png")).convert("RGBA"))
+    themed = Image.new("RGBA", (EDGE, EDGE), (214, 227, 255, 255))
+    themed.paste((26, 45, 96, 255), (0, 0), mono.getchannel("A"))
+    return themed
+
+
 def masked(picture, shape):
     """The middle 72 dp a launcher shows of a 108 dp picture, under the mask `shape`."""
     crop = ((EDGE - VIEW) // 2,) * 2 + ((EDGE + VIEW) // 2,) * 2
@@ -58,29 +108,26 @@ def masked(picture, shape):
 
 
 def main():
-    build, out = sys.argv[1], sys.argv[2]
+    arguments = sys.argv[1:]
+    vector = "--vector-monochrome" in arguments
+    build, out = [a for a in arguments if a != "--vector-monochrome"]
     with tempfile.TemporaryDirectory() as tmp:
         base = Image.open(os.path.join(make_app_folders.SAMPLES, "App.png")).convert("RGBA")
         res = os.path.join(tmp, "res")
         make_app_folders.android_res(base, res)
+        if vector:
+            use_vector_monochrome(res)
         subprocess.run([os.path.join(build, "badgewright"), "--input", res, "--output", res,
                         "--label", "3", "--color", "#DC2626"], check=True)
-        def layer(path):
-            return Image.open(os.path.join(res, path)).convert("RGBA")
         colour = adaptive_icon(res)
-        # A themed icon: the monochrome layer-list (our cleared copy of the icon's own layer, the
-        # badge above it) as alpha, in a dark tint on a light one.
-        mono = layer("drawable-xxxhdpi/badgewright_cleared_mipmap_ic_launcher_monochrome.png")
-        mono.alpha_composite(layer("drawable-xxxhdpi/badgewright_badge_monochrome.png"))
-        alpha = mono.getchannel("A")
-        themed = Image.new("RGBA", (EDGE, EDGE), (214, 227, 255, 255))
-        themed.paste((26, 45, 96, 255), (0, 0), alpha)
+        themed = themed_icon(res)
 
     font = ImageFont.load_default()
     margin, caption = 24, 30
     panels = [("layers, 108 dp", None, colour), ("circle", "circle", colour),
               ("squircle", "squircle", colour), ("rounded square", "rounded square", colour),
-              ("themed, circle", "circle", themed)]
+              ("themed, vector monochrome, circle" if vector else "themed, circle", "circle",
+               themed)]
     cell = EDGE
     sheet = Image.new("RGBA", (margin + len(panels) * (cell + margin), cell + caption + 2 * margin),
                       (245, 245, 247, 255))

@@ -2,13 +2,16 @@
 // res folder badged into a build type's res folder as the files that override it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/codecs/codecs.h"
 #include "platform/os/files.h"
+#include "render/badge_geometry.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -35,24 +38,66 @@ std::vector<uint8_t> png(int edge) {
 struct Shape {
   const char* name;
   bool vectorForeground, monochrome, round, webp;
+  bool inlineLayers = false;  // drawn inline, each an <inset> as Flutter's generator writes it
 };
 
 constexpr const char* kDensities[] = {"mdpi", "hdpi", "xhdpi", "xxhdpi", "xxxhdpi"};
 constexpr int kLauncherEdges[] = {48, 72, 96, 144, 192};
 
-std::string adaptiveIcon(const Shape& shape) {
+// A layer as the icon names it, or as it draws it inline.
+std::string layerElement(const Shape& shape, const std::string& element, const std::string& name) {
   const std::string type = shape.vectorForeground ? "@drawable/" : "@mipmap/";
+  if (!shape.inlineLayers)
+    return "    <" + element + " android:drawable=\"" + type + name + "\"/>\n";
+  return "    <" + element + ">\n        <inset android:drawable=\"" + type + name +
+         "\" android:inset=\"16%\"/>\n    </" + element + ">\n";
+}
+
+std::string adaptiveIcon(const Shape& shape) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\">\n"
       "    <background android:drawable=\"" +
       std::string(shape.vectorForeground ? "@color/ic_launcher_background"
                                          : "@mipmap/ic_launcher_background") +
-      "\"/>\n    <foreground android:drawable=\"" + type + "ic_launcher_foreground\"/>\n";
-  if (shape.monochrome)
-    xml += "    <monochrome android:drawable=\"" + type + "ic_launcher_monochrome\"/>\n";
+      "\"/>\n" + layerElement(shape, "foreground", "ic_launcher_foreground");
+  if (shape.monochrome) xml += layerElement(shape, "monochrome", "ic_launcher_monochrome");
   return xml + "</adaptive-icon>";
 }
+
+// The icon as the run edits it: each layer pointed at our layer-list of it.
+std::string badgedIcon(const Shape& shape, const std::string& icon) {
+  std::string xml = adaptiveIcon(shape);
+  for (const char* role : {"foreground", "monochrome"}) {
+    const std::string own = layerElement(shape, role, std::string("ic_launcher_") + role);
+    const size_t at = xml.find(own);
+    if (at == std::string::npos) continue;
+    const std::string ours = "@drawable/badgewright_layers_" + icon + "_" + role;
+    xml.replace(
+        at, own.size(),
+        shape.inlineLayers
+            ? "    <" + std::string(role) + " android:drawable=\"" + ours + "\"></" + role + ">\n"
+            : "    <" + std::string(role) + " android:drawable=\"" + ours + "\"/>\n");
+  }
+  return xml;
+}
+
+// The monochrome vector: bands drawn through a group scaled and moved and clipped to its top
+// half (18 to 54 dp down), and through a group turned about the middle (72 to 90 dp), both from
+// 18 to 90 dp across; the lower band runs under the badge.
+constexpr const char* kMonochromeVector =
+    "<vector xmlns:android=\"http://schemas.android.com/apk/res/android\" "
+    "android:width=\"108dp\" android:height=\"108dp\" android:viewportWidth=\"108\" "
+    "android:viewportHeight=\"108\">\n"
+    "  <group android:translateX=\"18\" android:translateY=\"18\" android:scaleX=\"2\" "
+    "android:scaleY=\"2\">\n"
+    "    <clip-path android:pathData=\"M0,0h36v18h-36z\"/>\n"
+    "    <path android:fillColor=\"#FFFFFF\" android:pathData=\"M0,0h36v36h-36z\"/>\n"
+    "  </group>\n"
+    "  <group android:rotation=\"180\" android:pivotX=\"54\" android:pivotY=\"54\">\n"
+    "    <path android:fillColor=\"#FFFFFF\" android:pathData=\"M18,18h72v18h-72z\"/>\n"
+    "  </group>\n"
+    "</vector>\n";
 
 // A res folder as Android Studio's icon wizard leaves it, with a notification icon (square, in
 // drawable-*) and values beside it.
@@ -81,7 +126,8 @@ void makeResFolder(const std::string& res, const Shape& shape) {
       "android:pathData=\"M30,30h48v48h-48z\"/>\n</vector>\n";
   if (shape.vectorForeground) {
     put(res + "/drawable/ic_launcher_foreground.xml", bytesOf(vector));
-    if (shape.monochrome) put(res + "/drawable/ic_launcher_monochrome.xml", bytesOf(vector));
+    if (shape.monochrome)
+      put(res + "/drawable/ic_launcher_monochrome.xml", bytesOf(kMonochromeVector));
   }
   put(res + "/values/colors.xml",
       bytesOf("<resources><color name=\"ic_launcher_background\">#3DDC84</color></resources>\n"));
@@ -105,10 +151,10 @@ bool hasBadge(const std::vector<uint8_t>& bytes) {
 std::string frameworkStandIn(const TempDir& dir) {
   std::string attrs, publics;
   for (const char* name :
-       {"drawable",      "width",          "height",      "viewportWidth", "viewportHeight",
-        "fillColor",     "pathData",       "strokeColor", "strokeWidth",   "fillType",
-        "scaleX",        "scaleY",         "translateX",  "translateY",    "fillAlpha",
-        "strokeLineCap", "strokeLineJoin", "name",        "tint",          "alpha"}) {
+       {"drawable",   "width",       "height",      "viewportWidth", "viewportHeight", "fillColor",
+        "pathData",   "strokeColor", "strokeWidth", "fillType",      "scaleX",         "scaleY",
+        "translateX", "translateY",  "fillAlpha",   "strokeLineCap", "strokeLineJoin", "name",
+        "tint",       "alpha",       "inset",       "rotation",      "pivotX",         "pivotY"}) {
     attrs += std::string("<attr name=\"") + name +
              "\" format=\"reference|color|dimension|float|integer|string\"/>\n";
     publics += std::string("<public name=\"") + name + "\"/>";
@@ -190,11 +236,58 @@ std::set<std::string> oursIn(const Tree& tree) {
   return out;
 }
 
+// The themed icon's rule: the monochrome layer-list `list` stacks our cleared copy of the icon's
+// layer, whose pixels under the badge's disc are all clear at every density it has, so that the
+// label cut out of the disc shows. The copy at each density it has, by its density.
+std::map<std::string, platform::RasterImage> expectLabelShows(const Tree& tree,
+                                                              const std::string& list) {
+  std::map<std::string, platform::RasterImage> out;
+  const std::string text = textOf(tree.at(list));
+  const size_t at = text.find("@drawable/badgewright_cleared_");
+  if (at == std::string::npos) {
+    ADD_FAILURE() << list << " stacks no cleared copy:\n" << text;
+    return out;
+  }
+  const std::string name = text.substr(at + 10, text.find('"', at) - at - 10);
+  for (size_t i = 0; i < std::size(kDensities); ++i) {
+    const std::string folder = std::string("drawable-") + kDensities[i];
+    std::optional<platform::RasterImage> copy;
+    for (const auto& [path, bytes] : tree)
+      if ((path.starts_with(folder + "/") || path.starts_with(folder + "-")) &&
+          path.ends_with("/" + name + ".png"))
+        copy = platform::decodePng(bytes);
+    if (!copy) continue;
+    const int edge = kLauncherEdges[i] * 9 / 4;
+    EXPECT_EQ(copy->width(), edge) << folder;
+    const BadgeGeometry badge = adaptiveBadgeGeometry(edge);
+    const double cx = platform::midX(badge.ring), cy = platform::midY(badge.ring);
+    int covered = 0;
+    for (int y = 0; y < edge; ++y)
+      for (int x = 0; x < edge; ++x)
+        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < badge.ring.width / 2 &&
+            testing_support::pixelAt(*copy, x, y).a != 0)
+          ++covered;
+    EXPECT_EQ(covered, 0) << name << " in " << folder << ": pixels under the badge's disc";
+    out.emplace(kDensities[i], std::move(*copy));
+  }
+  EXPECT_FALSE(out.empty()) << "no " << name << ".png in any drawable-<density>* folder";
+  return out;
+}
+
+// The alpha of a layer's picture at (x, y) dp from its top left.
+int alphaAtDp(const platform::RasterImage& layer, double x, double y) {
+  const double scale = layer.width() / 108.0;
+  return testing_support::pixelAt(layer, int(x * scale), layer.height() - 1 - int(y * scale)).a;
+}
+
 TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
-  const Shape shapes[] = {{"PNG layers, monochrome, round", false, true, true, false},
-                          {"PNG layers, WebP legacy icons", false, false, false, true},
-                          {"vector layers, monochrome, round", true, true, true, false},
-                          {"vector foreground only", true, false, false, false}};
+  const Shape shapes[] = {
+      {"PNG layers, monochrome, round", false, true, true, false},
+      {"PNG layers, WebP legacy icons", false, false, false, true},
+      {"vector layers, monochrome, round", true, true, true, false},
+      {"vector foreground only", true, false, false, false},
+      {"inline insets around vectors, monochrome", true, true, false, false, true},
+      {"inline insets around PNG layers, monochrome, round", false, true, true, false, true}};
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);
     TempDir dir;
@@ -203,14 +296,7 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
     const Tree before = testing_support::treeContents(res);
     ProcessResult result = badgewright(res, res);
     ASSERT_EQ(result.status, 0) << result.err;
-    // A vector monochrome layer cannot be cleared under the badge, and the run says so.
-    std::string told;
-    if (shape.vectorForeground && shape.monochrome)
-      for (const char* icon : {"ic_launcher", "ic_launcher_round"})
-        told += res + "/mipmap-anydpi-v26/" + icon +
-                ".xml: its monochrome layer is no picture in this folder, so on a themed icon the "
-                "badge's label shows only where that layer is clear\n";
-    EXPECT_EQ(result.err, told);
+    EXPECT_EQ(result.err, "");
     const Tree after = testing_support::treeContents(res);
 
     // Launcher icons badged at their own size and in their own encoding; layers and every other
@@ -229,18 +315,21 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
         EXPECT_EQ(after.at(name), bytes) << name;
       }
     }
-    // The adaptive icon: only the references change, to our layer-lists of the icon's layers.
+    // The adaptive icon: only its layers change, each now naming our layer-list of it.
+    EXPECT_EQ(textOf(after.at("mipmap-anydpi-v26/ic_launcher.xml")),
+              badgedIcon(shape, "ic_launcher"));
     const std::string type = shape.vectorForeground ? "@drawable/" : "@mipmap/";
-    std::string expected = adaptiveIcon(shape);
-    expected.replace(expected.find(type + "ic_launcher_foreground"), type.size() + 22,
-                     "@drawable/badgewright_layers_ic_launcher_foreground");
-    if (shape.monochrome)
-      expected.replace(expected.find(type + "ic_launcher_monochrome"), type.size() + 22,
-                       "@drawable/badgewright_layers_ic_launcher_monochrome");
-    EXPECT_EQ(textOf(after.at("mipmap-anydpi-v26/ic_launcher.xml")), expected);
     const std::string list =
         textOf(after.at("drawable-anydpi-v26/badgewright_layers_ic_launcher_foreground.xml"));
-    EXPECT_LT(list.find(type + "ic_launcher_foreground"), list.find("@drawable/badgewright_badge"));
+    // Our list stacks the badge on the layer as the icon wrote it: an inline element as it
+    // stood, with the namespace it uses declared.
+    const std::string own =
+        shape.inlineLayers
+            ? "<item xmlns:android=\"http://schemas.android.com/apk/res/android\">\n        "
+              "<inset android:drawable=\"" +
+                  type + "ic_launcher_foreground\" android:inset=\"16%\"/>\n    </item>"
+            : "<item android:drawable=\"" + type + "ic_launcher_foreground\"/>";
+    EXPECT_LT(list.find(own), list.find("@drawable/badgewright_badge")) << list;
     for (size_t i = 0; i < std::size(kDensities); ++i) {
       const std::string badge = std::string("drawable-") + kDensities[i] + "/badgewright_badge.png";
       ASSERT_TRUE(after.count(badge)) << badge;
@@ -253,25 +342,29 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
     EXPECT_EQ(
         after.count("drawable-anydpi-v26/badgewright_layers_ic_launcher_round_foreground.xml"),
         shape.round ? 1u : 0u);
-    // A picture monochrome layer is stacked as our copy of it with the badge's place cleared.
-    if (shape.monochrome && !shape.vectorForeground) {
-      const std::string mono =
-          textOf(after.at("drawable-anydpi-v26/badgewright_layers_ic_launcher_monochrome.xml"));
-      EXPECT_LT(mono.find("@drawable/badgewright_cleared_mipmap_ic_launcher_monochrome"),
-                mono.find("@drawable/badgewright_badge_monochrome"));
-      for (size_t i = 0; i < std::size(kDensities); ++i) {
-        const std::string density = kDensities[i];
-        const auto cleared = platform::decodePng(after.at(
-            "drawable-" + density + "/badgewright_cleared_mipmap_ic_launcher_monochrome.png"));
-        const auto own =
-            platform::decodePng(before.at("mipmap-" + density + "/ic_launcher_monochrome.png"));
-        ASSERT_TRUE(cleared && own);
-        const int e = own->width();
-        EXPECT_EQ(cleared->width(), e);
-        // Clear at the badge's middle (toward the bottom right), kept at the top left.
-        EXPECT_EQ(testing_support::pixelAt(*cleared, e * 59 / 100, e * 41 / 100).a, 0) << density;
-        EXPECT_EQ(testing_support::pixelAt(*cleared, e * 30 / 100, e * 70 / 100).a,
-                  testing_support::pixelAt(*own, e * 30 / 100, e * 70 / 100).a);
+    // A monochrome layer is stacked as our copy of it with the badge's place cleared: its own
+    // pictures cleared, or the layer drawn at each density (through the inset, the vector's
+    // groups and clip path) and cleared.
+    if (shape.monochrome) {
+      const std::string mono = "drawable-anydpi-v26/badgewright_layers_ic_launcher_monochrome.xml";
+      const std::map<std::string, platform::RasterImage> cleared = expectLabelShows(after, mono);
+      EXPECT_EQ(cleared.size(), std::size(kDensities));
+      EXPECT_LT(textOf(after.at(mono)).find("@drawable/badgewright_cleared_"),
+                textOf(after.at(mono)).find("@drawable/badgewright_badge_monochrome"));
+      for (const auto& [density, copy] : cleared) {
+        SCOPED_TRACE(density);
+        // Where the layer draws, away from the badge: (x, y) in dp and the alpha there.
+        std::vector<std::tuple<double, double, int>> probes;
+        if (shape.vectorForeground && !shape.inlineLayers)
+          probes = {{30, 30, 255}, {30, 63, 0}, {30, 80, 255}, {10, 30, 0}, {54, 10, 0}};
+        else if (shape.vectorForeground)  // the same inset by 16% on each side
+          probes = {{30, 34, 255}, {30, 62, 0}, {30, 74, 255}, {20, 34, 0}, {54, 16, 0}};
+        else if (shape.inlineLayers)  // a picture inset by 16%
+          probes = {{20, 54, 255}, {30, 30, 255}, {12, 54, 0}, {54, 12, 0}};
+        else
+          probes = {{10, 10, 255}, {30, 54, 255}};
+        for (const auto& [x, y, alpha] : probes)
+          EXPECT_EQ(alphaAtDp(copy, x, y), alpha) << x << "," << y;
       }
     }
     if (haveAapt2()) {
@@ -296,11 +389,15 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
     ASSERT_EQ(result.status, 0) << result.err;
     const Tree removed = testing_support::treeContents(res);
     EXPECT_TRUE(oursIn(removed).empty());
-    EXPECT_EQ(removed.at("mipmap-anydpi-v26/ic_launcher.xml"),
-              before.at("mipmap-anydpi-v26/ic_launcher.xml"));
+    for (const char* icon : {"ic_launcher", "ic_launcher_round"})
+      if (before.count(std::string("mipmap-anydpi-v26/") + icon + ".xml")) {
+        EXPECT_EQ(removed.at(std::string("mipmap-anydpi-v26/") + icon + ".xml"),
+                  before.at(std::string("mipmap-anydpi-v26/") + icon + ".xml"));
+      }
     EXPECT_EQ(removed.size(), before.size());
     EXPECT_FALSE(fs::exists(res + "/drawable-anydpi-v26"));
     EXPECT_FALSE(fs::exists(res + "/drawable-mdpi"));
+    EXPECT_FALSE(fs::exists(res + "/drawable-mdpi-v26"));
   }
 }
 
@@ -308,52 +405,136 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
 // file (same type, name and qualifiers): only the files that change are written there, and what
 // the debug folder held already stays.
 TEST(AndroidFolder, AMainResFolderBadgedIntoAnotherGivesOnlyWhatOverridesIt) {
-  const Shape shape{"", false, true, true, false};
+  for (const Shape& shape :
+       {Shape{"PNG layers", false, true, true, false},
+        Shape{"inline insets around vectors", true, true, true, false, true}}) {
+    SCOPED_TRACE(shape.name);
+    TempDir dir;
+    const std::string main = dir / "src/main/res", debug = dir / "src/debug/res";
+    makeResFolder(main, shape);
+    testing_support::putFile(debug + "/values/strings.xml",
+                             bytesOf("<resources><string name=\"app_name\">App debug</string>"
+                                     "</resources>\n"));
+    testing_support::putFile(debug + "/drawable-anydpi-v26/badgewright_old_foreground.xml",
+                             bytesOf("stale, from a run on an icon since renamed"));
+    const Tree mainBefore = testing_support::treeContents(main);
+    ProcessResult result = badgewright(main, debug);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(testing_support::treeContents(main), mainBefore);
+    const Tree written = testing_support::treeContents(debug);
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : written) names.insert(name);
+    std::set<std::string> expected = {"values/strings.xml", "mipmap-anydpi-v26/ic_launcher.xml",
+                                      "mipmap-anydpi-v26/ic_launcher_round.xml"};
+    for (const char* density : kDensities) {
+      for (const char* icon : {"ic_launcher.png", "ic_launcher_round.png"})
+        expected.insert(std::string("mipmap-") + density + "/" + icon);
+      for (const char* badge : {"badgewright_badge.png", "badgewright_badge_monochrome.png"})
+        expected.insert(std::string("drawable-") + density + "/" + badge);
+      // The picture layer's copies at its own densities; an inline layer's drawn for the
+      // icon's folder at each density.
+      if (!shape.inlineLayers)
+        expected.insert(std::string("drawable-") + density +
+                        "/badgewright_cleared_mipmap_ic_launcher_monochrome.png");
+      else
+        for (const char* icon : {"ic_launcher", "ic_launcher_round"})
+          expected.insert(std::string("drawable-") + density + "-v26/badgewright_cleared_inline_" +
+                          icon + "_monochrome.png");
+    }
+    for (const char* icon : {"ic_launcher", "ic_launcher_round"}) {
+      for (const char* layer : {"foreground", "monochrome"})
+        expected.insert(std::string("drawable-anydpi-v26/badgewright_layers_") + icon + "_" +
+                        layer + ".xml");
+      // Where an inline layer stacked below its cleared copy is kept.
+      if (shape.inlineLayers)
+        expected.insert(std::string("drawable-anydpi-v26/badgewright_inline_") + icon +
+                        "_monochrome.xml");
+    }
+    EXPECT_EQ(names, expected);
+    if (haveAapt2()) {
+      const Linked linked = linkResources({main, debug});
+      EXPECT_EQ(linked.status, 0) << linked.err;
+      EXPECT_TRUE(foregroundIs(linked, "drawable/badgewright_layers_ic_launcher_foreground"))
+          << linked.icon;
+    }
+
+    // Again, with another label: ours replaced, the icons as they were.
+    result = badgewright(main, debug, "5");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Tree again = testing_support::treeContents(debug);
+    EXPECT_EQ(oursIn(again), oursIn(written));
+    for (const char* icon : {"ic_launcher", "ic_launcher_round"}) {
+      const std::string name = std::string("mipmap-anydpi-v26/") + icon + ".xml";
+      EXPECT_EQ(again.at(name), written.at(name)) << name;
+    }
+
+    // An empty label: the debug folder's adaptive icons go, so main's show, and ours are gone.
+    result = badgewright(main, debug, "");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Tree removed = testing_support::treeContents(debug);
+    EXPECT_TRUE(oursIn(removed).empty());
+    EXPECT_FALSE(removed.count("mipmap-anydpi-v26/ic_launcher.xml"));
+    EXPECT_FALSE(removed.count("mipmap-anydpi-v26/ic_launcher_round.xml"));
+    EXPECT_EQ(removed.at("values/strings.xml"), written.at("values/strings.xml"));
+    if (haveAapt2()) {
+      const Linked linked = linkResources({main, debug});
+      EXPECT_EQ(linked.status, 0) << linked.err;
+      if (!shape.inlineLayers) {
+        EXPECT_TRUE(foregroundIs(linked, "mipmap/ic_launcher_foreground")) << linked.icon;
+      }
+    }
+  }
+}
+
+// Into a build type's folder, an adaptive icon the run leaves as it is (one with nothing to badge,
+// or any with an empty label) is not written, so it never hides the build type's own icon of that
+// name.
+TEST(AndroidFolder, AnOverlayNeverWritesAnAdaptiveIconItDidNotChange) {
   TempDir dir;
   const std::string main = dir / "src/main/res", debug = dir / "src/debug/res";
-  makeResFolder(main, shape);
-  testing_support::putFile(debug + "/values/strings.xml",
-                           bytesOf("<resources><string name=\"app_name\">App debug</string>"
-                                   "</resources>\n"));
-  testing_support::putFile(debug + "/drawable-anydpi-v26/badgewright_old_foreground.xml",
-                           bytesOf("stale, from a run on an icon since renamed"));
-  const Tree mainBefore = testing_support::treeContents(main);
+  makeResFolder(main, {"", false, true, false, false});
+  const auto icon = [](const std::string& background, const std::string& more) {
+    return bytesOf(
+        "<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\">"
+        "<background android:drawable=\"" +
+        background + "\"/>" + more + "</adaptive-icon>\n");
+  };
+  // Nothing to badge: no foreground, or one with no drawable.
+  testing_support::putFile(main + "/mipmap-anydpi-v26/ic_banner.xml",
+                           icon("@color/ic_launcher_background", ""));
+  testing_support::putFile(main + "/mipmap-anydpi-v26/ic_shortcut.xml",
+                           icon("@color/ic_launcher_background", "<foreground/>"));
+  // The debug build type's own icons of those names.
+  for (const char* name : {"ic_banner", "ic_shortcut"})
+    testing_support::putFile(debug + "/mipmap-anydpi-v26/" + name + ".xml",
+                             icon("@android:color/black", ""));
+  const Tree debugBefore = testing_support::treeContents(debug);
   ProcessResult result = badgewright(main, debug);
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(testing_support::treeContents(main), mainBefore);
-  const Tree written = testing_support::treeContents(debug);
-  std::set<std::string> names;
-  for (const auto& [name, bytes] : written) names.insert(name);
-  std::set<std::string> expected = {"values/strings.xml", "mipmap-anydpi-v26/ic_launcher.xml",
-                                    "mipmap-anydpi-v26/ic_launcher_round.xml"};
-  for (const char* density : kDensities) {
-    for (const char* icon : {"ic_launcher.png", "ic_launcher_round.png"})
-      expected.insert(std::string("mipmap-") + density + "/" + icon);
-    for (const char* badge : {"badgewright_badge.png", "badgewright_badge_monochrome.png"})
-      expected.insert(std::string("drawable-") + density + "/" + badge);
-    expected.insert(std::string("drawable-") + density +
-                    "/badgewright_cleared_mipmap_ic_launcher_monochrome.png");
-  }
-  for (const char* icon : {"ic_launcher", "ic_launcher_round"})
-    for (const char* layer : {"foreground", "monochrome"})
-      expected.insert(std::string("drawable-anydpi-v26/badgewright_layers_") + icon + "_" + layer +
-                      ".xml");
-  EXPECT_EQ(names, expected);
+  Tree after = testing_support::treeContents(debug);
+  for (const char* name : {"mipmap-anydpi-v26/ic_banner.xml", "mipmap-anydpi-v26/ic_shortcut.xml"})
+    EXPECT_EQ(after.at(name), debugBefore.at(name)) << name;
+  EXPECT_NE(textOf(after.at("mipmap-anydpi-v26/ic_launcher.xml")).find("badgewright_layers_"),
+            std::string::npos);
+
+  // An empty label: main's icon goes from the debug folder (main's shows), debug's own stay.
+  result = badgewright(main, debug, "");
+  ASSERT_EQ(result.status, 0) << result.err;
+  after = testing_support::treeContents(debug);
+  EXPECT_FALSE(after.count("mipmap-anydpi-v26/ic_launcher.xml"));
+  for (const char* name : {"mipmap-anydpi-v26/ic_banner.xml", "mipmap-anydpi-v26/ic_shortcut.xml"})
+    EXPECT_EQ(after.at(name), debugBefore.at(name)) << name;
+  // A debug-only ic_launcher of its own is never replaced by main's unchanged one.
+  testing_support::putFile(debug + "/mipmap-anydpi-v26/ic_launcher.xml",
+                           icon("@android:color/black", ""));
+  result = badgewright(main, debug, "");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(testing_support::readBytes(debug + "/mipmap-anydpi-v26/ic_launcher.xml"),
+            icon("@android:color/black", ""));
   if (haveAapt2()) {
     const Linked linked = linkResources({main, debug});
     EXPECT_EQ(linked.status, 0) << linked.err;
-    EXPECT_TRUE(foregroundIs(linked, "drawable/badgewright_layers_ic_launcher_foreground"))
-        << linked.icon;
   }
-
-  // An empty label: the debug folder's adaptive icons are main's again, and ours are gone.
-  result = badgewright(main, debug, "");
-  ASSERT_EQ(result.status, 0) << result.err;
-  const Tree removed = testing_support::treeContents(debug);
-  EXPECT_TRUE(oursIn(removed).empty());
-  EXPECT_EQ(removed.at("mipmap-anydpi-v26/ic_launcher.xml"),
-            mainBefore.at("mipmap-anydpi-v26/ic_launcher.xml"));
-  EXPECT_EQ(removed.at("values/strings.xml"), written.at("values/strings.xml"));
 }
 
 // A Tauri 2 icon folder holds an Android resource folder and iOS pictures beside the desktop
@@ -390,9 +571,91 @@ TEST(AndroidFolder, AnAndroidFolderInsideAnAppIconFolderGetsAndroidsRules) {
   EXPECT_EQ(oursIn(after).size(), 4u + 3 * std::size(kDensities));
 }
 
+// Tauri 2's icons/android holds an adaptive icon's foreground pictures without the icon's
+// document: a picture named as a foreground layer and sized as one (108 dp beside the 48 dp
+// launcher icon of its density) gets the badge inside the 66 dp circle every launcher mask shows,
+// as an adaptive icon's badge layer has it; a background picture sized so stays as it is; a
+// picture only named like a layer is a launcher icon like any other.
+TEST(AndroidFolder, LayerPicturesNoIconNamesAreKnownByNameAndSize) {
+  TempDir dir;
+  const std::string icons = dir / "src-tauri/icons", android = icons + "/android";
+  testing_support::putFile(icons + "/32x32.png", png(32));
+  // An opaque disc in the middle of a clear layer.
+  const auto layer = [](int edge) {
+    return testing_support::makePicture(edge, edge, [](int x, int y, int w, int) -> uint32_t {
+      return std::hypot(x + 0.5 - w / 2.0, y + 0.5 - w / 2.0) < w * 0.3 ? 0xFF3C28C8u : 0u;
+    });
+  };
+  for (size_t i = 0; i < std::size(kDensities); ++i) {
+    const std::string folder = android + "/mipmap-" + kDensities[i] + "/";
+    const int edge = kLauncherEdges[i];
+    for (const char* name : {"ic_launcher.png", "ic_launcher_round.png"})
+      testing_support::putFile(folder + name, png(edge));
+    const platform::RasterImage foreground = layer(edge * 9 / 4);
+    if (std::string(kDensities[i]) == "xxhdpi")
+      testing_support::putFile(folder + "ic_launcher_foreground.webp",
+                               *platform::encodeWebp(foreground, {true, true}));
+    else
+      testing_support::putFile(folder + "ic_launcher_foreground.png",
+                               *platform::encodePng(foreground, edge * 9 / 4, edge * 9 / 4));
+  }
+  testing_support::putFile(android + "/mipmap-xxxhdpi/ic_launcher_background.png", png(432));
+  testing_support::putFile(android + "/mipmap-mdpi/app_foreground.png", png(48));
+  testing_support::putFile(android + "/values/ic_launcher_background.xml",
+                           bytesOf("<resources><color name=\"ic_launcher_background\">#FFFFFF"
+                                   "</color></resources>\n"));
+  const Tree before = testing_support::treeContents(icons);
+  ProcessResult result = badgewright(icons, icons);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Tree after = testing_support::treeContents(icons);
+  for (size_t i = 0; i < std::size(kDensities); ++i) {
+    const std::string folder = std::string("android/mipmap-") + kDensities[i] + "/";
+    SCOPED_TRACE(folder);
+    EXPECT_TRUE(hasBadge(after.at(folder + "ic_launcher.png")));
+    const std::string name =
+        folder + (std::string(kDensities[i]) == "xxhdpi" ? "ic_launcher_foreground.webp"
+                                                         : "ic_launcher_foreground.png");
+    EXPECT_EQ(platform::sniffFormat(after.at(name)), platform::sniffFormat(before.at(name)));
+    const auto badged = platform::decodePicture(after.at(name));
+    const auto own = platform::decodePicture(before.at(name));
+    ASSERT_TRUE(badged && own);
+    const int edge = own->width();
+    ASSERT_EQ(badged->width(), edge);
+    // Nothing changes outside the 66 dp circle; the badge's disc is in its colour.
+    int outside = 0;
+    const double safe = edge * 33.0 / 108;
+    for (int y = 0; y < edge; ++y)
+      for (int x = 0; x < edge; ++x)
+        if (std::hypot(x + 0.5 - edge / 2.0, y + 0.5 - edge / 2.0) > safe) {
+          const auto a = testing_support::pixelAt(*badged, x, y),
+                     b = testing_support::pixelAt(*own, x, y);
+          outside += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+        }
+    EXPECT_EQ(outside, 0) << "pixels changed outside the 66 dp circle";
+    const BadgeGeometry badge = adaptiveBadgeGeometry(edge);
+    const testing_support::Rgba disc =
+        testing_support::pixelAt(*badged, int(platform::midX(badge.disc) - badge.disc.width / 4),
+                                 int(platform::midY(badge.disc) + badge.disc.width / 4));
+    EXPECT_TRUE(disc.g > 230 && disc.r < 30 && disc.b < 30 && disc.a == 255)
+        << disc.r << "," << disc.g << "," << disc.b << "," << disc.a;
+  }
+  EXPECT_EQ(after.at("android/mipmap-xxxhdpi/ic_launcher_background.png"),
+            before.at("android/mipmap-xxxhdpi/ic_launcher_background.png"));
+  EXPECT_TRUE(hasBadge(after.at("android/mipmap-mdpi/app_foreground.png")));
+  EXPECT_TRUE(oursIn(after).empty());
+
+  // An empty label in place leaves the layers as they are.
+  const std::string xhdpi = android + "/mipmap-xhdpi/ic_launcher_foreground.png";
+  testing_support::putFile(xhdpi, before.at("android/mipmap-xhdpi/ic_launcher_foreground.png"));
+  result = badgewright(icons, icons, "");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(testing_support::readBytes(xhdpi),
+            before.at("android/mipmap-xhdpi/ic_launcher_foreground.png"));
+}
+
 // A run that cannot finish leaves the target as it was; an adaptive icon we cannot give a layer
 // is told of, and left as it is.
-TEST(AndroidFolder, FailuresLeaveTheTargetAsItWasAndInlineLayersAreToldOf) {
+TEST(AndroidFolder, FailuresLeaveTheTargetAsItWasAndLayersWithoutADrawableAreToldOf) {
   TempDir dir;
   const std::string res = dir / "res";
   makeResFolder(res, {"", false, false, false, false});
@@ -417,21 +680,22 @@ TEST(AndroidFolder, FailuresLeaveTheTargetAsItWasAndInlineLayersAreToldOf) {
   }
   fs::remove(res + "/mipmap-anydpi-v26/gone.xml");
 
-  const std::string inline_ =
+  const std::string empty =
       "<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\"><foreground>"
-      "<inset android:drawable=\"@mipmap/ic_launcher_foreground\" android:inset=\"8dp\"/>"
-      "</foreground></adaptive-icon>";
-  testing_support::putFile(res + "/mipmap-anydpi-v26/inline.xml", bytesOf(inline_));
+      "<!-- to come --></foreground></adaptive-icon>";
+  testing_support::putFile(res + "/mipmap-anydpi-v26/empty.xml", bytesOf(empty));
   const ProcessResult result = badgewright(res, res);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, res +
-                            "/mipmap-anydpi-v26/inline.xml: its foreground is not named by a "
-                            "reference, so it has no badge\n");
-  EXPECT_EQ(textOf(testing_support::readBytes(res + "/mipmap-anydpi-v26/inline.xml")), inline_);
+                            "/mipmap-anydpi-v26/empty.xml: its foreground is neither named by a "
+                            "reference nor drawn inline, so it has no badge\n");
+  EXPECT_EQ(textOf(testing_support::readBytes(res + "/mipmap-anydpi-v26/empty.xml")), empty);
 }
 
 // The Android resource folders of real apps (when the collection is beside the project): every
-// adaptive icon gets our layer, no layer picture changes, and aapt2 links the result.
+// adaptive icon gets our layer, every monochrome layer (pictures and vectors alike) is cleared
+// under the badge so the label shows, no layer picture changes, aapt2 links the result, a second
+// run gives the same files and an empty label gives every document back byte for byte.
 TEST(AndroidFolder, RealAppsResourceFolders) {
   const std::string folder = testing_support::sourceDir() + "/../shared/real-icons/android";
   if (!fs::is_directory(folder)) GTEST_SKIP() << "no collection of real icons at " << folder;
@@ -447,14 +711,21 @@ TEST(AndroidFolder, RealAppsResourceFolders) {
         fs::copy_file(item.path(), to);
     }
     const Tree before = testing_support::treeContents(dir / "res");
-    const ProcessResult result = badgewright(dir / "res", dir / "res", "7");
+    ProcessResult result = badgewright(dir / "res", dir / "res", "7");
     ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
     const Tree after = testing_support::treeContents(dir / "res");
     size_t icons = 0;
     for (const auto& [name, bytes] : before) {
       if (name.starts_with("mipmap-anydpi")) {
         ++icons;
         EXPECT_NE(textOf(after.at(name)).find("@drawable/badgewright_"), std::string::npos) << name;
+        if (textOf(bytes).find("<monochrome") != std::string::npos) {
+          const std::string icon =
+              name.substr(name.find('/') + 1, name.size() - name.find('/') - 5);
+          expectLabelShows(after, "drawable" + name.substr(6, name.find('/') - 6) +
+                                      "/badgewright_layers_" + icon + "_monochrome.xml");
+        }
       } else if (name.find("_foreground") != std::string::npos ||
                  name.find("_monochrome") != std::string::npos ||
                  name.find("_background") != std::string::npos) {
@@ -465,7 +736,28 @@ TEST(AndroidFolder, RealAppsResourceFolders) {
     if (haveAapt2()) {
       const Linked linked = linkResources({dir / "res"});
       EXPECT_EQ(linked.status, 0) << linked.err;
+      EXPECT_TRUE(foregroundIs(linked, "drawable/badgewright_layers_ic_launcher_foreground"))
+          << linked.icon;
     }
+
+    result = badgewright(dir / "res", dir / "res", "7");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Tree again = testing_support::treeContents(dir / "res");
+    EXPECT_EQ(oursIn(again), oursIn(after));
+    for (const auto& [name, bytes] : after)
+      if (name.ends_with(".xml") || name.find("badgewright_") != std::string::npos) {
+        EXPECT_EQ(again.at(name), bytes) << name;
+      }
+
+    result = badgewright(dir / "res", dir / "res", "");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Tree removed = testing_support::treeContents(dir / "res");
+    EXPECT_TRUE(oursIn(removed).empty());
+    EXPECT_EQ(removed.size(), before.size());
+    for (const auto& [name, bytes] : before)
+      if (name.ends_with(".xml")) {
+        EXPECT_EQ(removed.at(name), bytes) << name;
+      }
   }
 }
 
