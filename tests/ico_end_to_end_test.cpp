@@ -60,7 +60,11 @@ void expectReadersAgree(const std::string& icon, const std::vector<uint8_t>& ori
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::optional<platform::RasterImage> picture = ico::decodeEntry(entries[i]);
     ASSERT_TRUE(picture) << icon << " entry " << i;
-    EXPECT_TRUE(hasBadge(*picture)) << icon << " entry " << i;
+    // A palette entry shows the badge in its own palette's colours (ico_windows_test.cpp sees
+    // it drawn there).
+    if (entries[i].bitDepth > 8) {
+      EXPECT_TRUE(hasBadge(*picture)) << icon << " entry " << i;
+    }
     const std::string name = std::to_string(i) + "-" + std::to_string(picture->width()) + "x" +
                              std::to_string(picture->height()) + ".rgba";
     const auto rgba = picture->rgba();
@@ -95,8 +99,8 @@ void expectReadersAgree(const std::string& icon, const std::vector<uint8_t>& ori
   EXPECT_EQ(read.status, 0) << "the original\n" << read.out << read.err;
 }
 
-// The copy's entries are the original's, in its order, each at its size and in its encoding;
-// gives the copy's.
+// The copy's entries are the original's, in its order, each at its size, in its encoding and
+// depth, with its directory line's depth fields; gives the copy's.
 std::vector<ico::Entry> expectEntryForEntry(const std::vector<uint8_t>& original,
                                             const std::string& copy) {
   const std::vector<ico::Entry> before = entriesOf(original);
@@ -105,6 +109,8 @@ std::vector<ico::Entry> expectEntryForEntry(const std::vector<uint8_t>& original
   for (size_t i = 0; i < std::min(after.size(), before.size()); ++i) {
     EXPECT_EQ(after[i].width, before[i].width) << i;
     EXPECT_EQ(after[i].encoding, before[i].encoding) << i;
+    EXPECT_EQ(after[i].bitDepth, before[i].bitDepth) << i;
+    EXPECT_TRUE(after[i].line == before[i].line) << i;
   }
   return after;
 }
@@ -160,9 +166,7 @@ TEST(IcoOutput, ACopyKeepsEveryEntryInItsPlaceSizeAndEncoding) {
   const ProcessResult result = badgewright(dir / "app.ico", dir / "app.ico");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"app.ico"});
-  // Bitmaps of every depth come back as 32-bit ones.
-  for (const ico::Entry& entry : expectEntryForEntry(original, dir / "app.ico"))
-    EXPECT_EQ(entry.bitDepth, 32) << entry.width;
+  expectEntryForEntry(original, dir / "app.ico");
   expectReadersAgree(dir / "app.ico", original);
   // Every kind of entry serves as a base too.
   EXPECT_EQ(badgewright(dir / "app.ico", dir / "app.icns").status, 0);
