@@ -1,6 +1,7 @@
 #include "ico/ico.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "platform/codecs/byte_order.h"
@@ -201,14 +202,20 @@ std::vector<uint8_t> encodeBitmap(const platform::RasterImage& image) {
   return out;
 }
 
-// The index of the palette colour (BGRx quads) nearest to r, g, b; the first of equals.
-uint32_t nearestColour(const uint8_t* palette, uint32_t colours, int r, int g, int b) {
+using Colour = std::array<uint8_t, 4>;  // RGBA
+
+// The index of the palette colour nearest to the RGBA pixel, by premultiplied colour and alpha;
+// the first of equals.
+uint32_t nearestColour(const std::vector<Colour>& palette, const uint8_t* pixel) {
   uint32_t best = 0;
   int bestDistance = INT_MAX;
-  for (uint32_t i = 0; i < colours; ++i) {
-    const uint8_t* c = palette + size_t(i) * 4;
-    const int dr = c[2] - r, dg = c[1] - g, db = c[0] - b;
-    const int distance = dr * dr + dg * dg + db * db;
+  for (uint32_t i = 0; i < palette.size(); ++i) {
+    const Colour& c = palette[i];
+    int distance = (c[3] - pixel[3]) * (c[3] - pixel[3]);
+    for (int k = 0; k < 3; ++k) {
+      const int d = (c[k] * c[3] - pixel[k] * pixel[3]) / 255;
+      distance += d * d;
+    }
     if (distance < bestDistance) best = i, bestDistance = distance;
   }
   return best;
@@ -222,6 +229,11 @@ Result<std::vector<uint8_t>> repaintBitmap(std::span<const uint8_t> data, const 
   const size_t stride = rowBytes(b.width, b.bits), maskStride = rowBytes(b.width, 1);
   std::vector<uint8_t> out(data.begin(), data.begin() + b.mask + maskStride * b.height);
   const uint8_t* palette = out.data() + b.palette;
+  std::vector<Colour> colours;
+  for (uint32_t i = 0; i < b.colors; ++i) {
+    const uint8_t* c = palette + size_t(i) * 4;
+    colours.push_back({c[2], c[1], c[0], 255});
+  }
   const std::span<const uint8_t> rgba = picture.rgba();
   // Anti-aliasing gives runs of one colour: the last search is kept.
   int lastRgb = -1;
@@ -248,13 +260,14 @@ Result<std::vector<uint8_t>> repaintBitmap(std::span<const uint8_t> data, const 
                 : !shownBefore)
         continue;
       // A hidden pixel is black, so that the screen's own shows through the mask unchanged.
-      const int r = shown ? p[0] : 0, g = shown ? p[1] : 0, bl = shown ? p[2] : 0;
+      const uint8_t colour[4] = {shown ? p[0] : uint8_t(0), shown ? p[1] : uint8_t(0),
+                                 shown ? p[2] : uint8_t(0), 255};
       if (b.bits == 24) {
         uint8_t* s = row + size_t(x) * 3;
-        s[0] = uint8_t(bl), s[1] = uint8_t(g), s[2] = uint8_t(r);
+        s[0] = colour[2], s[1] = colour[1], s[2] = colour[0];
       } else {
-        const int rgb = r << 16 | g << 8 | bl;
-        if (rgb != lastRgb) lastRgb = rgb, lastIndex = nearestColour(palette, b.colors, r, g, bl);
+        const int rgb = colour[0] << 16 | colour[1] << 8 | colour[2];
+        if (rgb != lastRgb) lastRgb = rgb, lastIndex = nearestColour(colours, colour);
         uint8_t& byte = row[x / perByte];
         byte = uint8_t((byte & ~(indexMask << shift)) | lastIndex << shift);
       }
@@ -262,6 +275,18 @@ Result<std::vector<uint8_t>> repaintBitmap(std::span<const uint8_t> data, const 
     }
   }
   return out;
+}
+
+// A palette PNG's picture put into its indices as repaintBitmap does: a pixel the picture shows
+// as the PNG did (transparent in both counts) keeps its index, any other takes the nearest colour.
+void repaintIndexed(platform::IndexedPicture& png, const platform::RasterImage& picture) {
+  const std::span<const uint8_t> rgba = picture.rgba();
+  for (size_t i = 0; i < png.indices.size(); ++i) {
+    const uint8_t* p = rgba.data() + i * 4;
+    const Colour& before = png.palette[png.indices[i]];
+    if ((p[3] == 0 && before[3] == 0) || std::equal(before.begin(), before.end(), p)) continue;
+    png.indices[i] = uint8_t(nearestColour(png.palette, p));
+  }
 }
 
 }  // namespace
@@ -272,7 +297,14 @@ Result<EncodedEntry> encodeAs(const Entry& entry, const platform::RasterImage& p
     return unstorable("a " + std::to_string(w) + "x" + std::to_string(h) + " picture for a " +
                       std::to_string(entry.width) + "x" + std::to_string(entry.height) + " entry");
   if (entry.encoding == Encoding::kPng) {
-    std::optional<std::vector<uint8_t>> png = platform::encodePng(picture, w, h);
+    // A palette PNG stays one, in its own palette: Windows, loading an icon file, takes it for
+    // shallower than an RGBA one of the same size, as it does a palette bitmap.
+    std::optional<platform::IndexedPicture> indexed = platform::decodeIndexedPng(entry.data);
+    if (indexed && (indexed->width != w || indexed->height != h))
+      return invalid("the PNG's pixels disagree with its size");
+    if (indexed) repaintIndexed(*indexed, picture);
+    std::optional<std::vector<uint8_t>> png =
+        indexed ? platform::encodeIndexedPng(*indexed) : platform::encodePng(picture, w, h);
     if (!png) return unstorable("the PNG does not encode");
     return EncodedEntry{w, h, std::move(*png), entry.line};
   }

@@ -64,11 +64,12 @@ struct EncodedEntry {
 std::optional<EncodedEntry> encodeEntry(const PictureToWrite& picture);
 
 // The entry redrawn as `picture` (its own picture with the badge, at its size), kept as Windows
-// picks it: a PNG stays a PNG, a bitmap keeps its depth and directory line, and below 32 bits
-// also its header, palette and padding. There a pixel the picture shows as the entry did keeps
-// its stored value and mask bit, so only the badge's pixels change; any other is shown in the
-// nearest palette colour (at 24 bits its own) where its alpha is at least half, else hidden by
-// the mask. Errors have the domain "ico": another size, an entry that does not decode.
+// picks it, with its directory line: a PNG stays a PNG (a palette one in its own palette), a
+// bitmap keeps its depth, and below 32 bits also its header, palette and padding. In a palette
+// PNG or such a bitmap a pixel the picture shows as the entry did keeps its stored value (and
+// mask bit), so only the badge's pixels change; any other takes the nearest palette colour (at
+// 24 bits its own), in a bitmap shown where its alpha is at least half, else hidden by the mask.
+// Errors have the domain "ico": another size, an entry that does not decode or encode.
 Result<EncodedEntry> encodeAs(const Entry& entry, const platform::RasterImage& picture);
 
 // The container holding the entries in the given order; nothing for none, or too many.

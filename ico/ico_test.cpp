@@ -244,6 +244,51 @@ TEST(Ico, ABitmapBelow32BitsKeepsItsLayoutAndEveryPixelTheBadgeLeaves) {
   EXPECT_EQ(wrong.error().description, "a 24x24 picture for a 16x16 entry");
 }
 
+TEST(Ico, APalettePngEntryStaysOneInItsOwnPalette) {
+  // Five colours, the first transparent and the last the second's twin, at 4 bits an index:
+  // the left column transparent. Only a pixel's index tells the twins apart.
+  testing_support::LibpngOptions options;
+  options.depth = 4;
+  options.colorType = PNG_COLOR_TYPE_PALETTE;
+  options.palette = {{9, 9, 9}, {200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 30, 30}};
+  options.trns = {0};
+  std::vector<std::vector<uint8_t>> rows;
+  for (int y = 0; y < 16; ++y) {
+    std::vector<uint8_t> row(8);
+    for (int x = 0; x < 16; ++x)
+      row[x / 2] |= uint8_t((x == 0 ? 0 : 1 + (x + y) % 4) << (x % 2 ? 0 : 4));
+    rows.push_back(row);
+  }
+  const auto file = container({{16, testing_support::libpngWrite(16, 16, rows, options)}});
+  const ico::Entry entry = ico::parseIco(file).value()[0];
+  const platform::IndexedPicture before = *platform::decodeIndexedPng(entry.data);
+  // The badge: the bottom-right quarter near the fourth colour; the transparent pixels keep
+  // no colour of their own in the redraw, which must not count as a change.
+  const platform::RasterImage original = *ico::decodeEntry(entry);
+  platform::PixelBuffer pixels = platform::allocatePixels(16, 16);
+  std::copy(original.rgba().begin(), original.rgba().end(), pixels.get());
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      uint8_t* p = pixels.get() + (size_t(y) * 16 + x) * 4;
+      if (x == 0) std::fill(p, p + 3, 0);
+      if (x >= 8 && y >= 8) p[0] = 34, p[1] = 27, p[2] = 190, p[3] = 255;
+    }
+  const Result<ico::EncodedEntry> encoded =
+      ico::encodeAs(entry, platform::RasterImage(16, 16, std::move(pixels)));
+  ASSERT_TRUE(encoded.ok()) << encoded.error().description;
+  const std::optional<platform::IndexedPicture> after =
+      platform::decodeIndexedPng(encoded.value().bytes);
+  ASSERT_TRUE(after) << "no longer a palette PNG";
+  EXPECT_EQ(after->bitDepth, 4);
+  EXPECT_EQ(after->palette, before.palette);
+  EXPECT_EQ(after->alphas, 1u);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      EXPECT_EQ(after->indices[size_t(y) * 16 + x],
+                x >= 8 && y >= 8 ? 3 : before.indices[size_t(y) * 16 + x])
+          << x << "," << y;
+}
+
 TEST(Ico, MalformedFilesAreRefusedWithTheReason) {
   const auto good = [] {
     return bitmap(

@@ -60,9 +60,9 @@ void expectReadersAgree(const std::string& icon, const std::vector<uint8_t>& ori
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::optional<platform::RasterImage> picture = ico::decodeEntry(entries[i]);
     ASSERT_TRUE(picture) << icon << " entry " << i;
-    // A palette entry shows the badge in its own palette's colours (ico_windows_test.cpp sees
-    // it drawn there).
-    if (entries[i].bitDepth > 8) {
+    // A palette entry, bitmap or PNG, shows the badge in its own palette's colours
+    // (ico_windows_test.cpp sees it drawn there).
+    if (entries[i].bitDepth > 8 && !platform::decodeIndexedPng(entries[i].data)) {
       EXPECT_TRUE(hasBadge(*picture)) << icon << " entry " << i;
     }
     const std::string name = std::to_string(i) + "-" + std::to_string(picture->width()) + "x" +

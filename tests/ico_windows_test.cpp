@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "ico/ico.h"
@@ -105,7 +107,9 @@ class Wine {
 
 // What Windows makes of one icon file.
 struct WindowsView {
-  std::map<std::string, int> picks;  // "<size> colour|mono": the entry's index, -1 for none
+  // "directory|file <size> colour|mono": the entry picked from the directory, or the entries
+  // that draw as the one loaded from the file does; -1 for none
+  std::map<std::string, std::set<int>> picks;
   struct Drawing {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;  // BGRA rows over black, then over white
@@ -127,10 +131,14 @@ std::vector<WindowsView> windowsViews(const std::vector<std::string>& icons) {
   while (lines >> kind) {
     size_t n = 0;
     if (kind == "pick") {
-      int size = 0, entry = 0;
-      std::string depth;
-      lines >> n >> size >> depth >> entry;
-      if (n < views.size()) views[n].picks[std::to_string(size) + " " + depth] = entry;
+      int size = 0;
+      std::string from, depth, entries;
+      lines >> n >> from >> size >> depth >> entries;
+      std::set<int> picked;
+      std::istringstream list(entries);
+      for (std::string entry; std::getline(list, entry, ',');) picked.insert(std::stoi(entry));
+      if (n < views.size())
+        views[n].picks[from + " " + std::to_string(size) + " " + depth] = std::move(picked);
     } else if (kind == "drawn") {
       int entry = 0;
       WindowsView::Drawing drawing;
@@ -145,7 +153,7 @@ std::vector<WindowsView> windowsViews(const std::vector<std::string>& icons) {
     }
   }
   for (size_t n = 0; n < views.size(); ++n)
-    EXPECT_EQ(views[n].picks.size(), 20u) << "no picks for " << icons[n] << "\n" << result.out;
+    EXPECT_EQ(views[n].picks.size(), 40u) << "no picks for " << icons[n] << "\n" << result.out;
   return views;
 }
 
@@ -153,7 +161,21 @@ std::vector<WindowsView> windowsViews(const std::vector<std::string>& icons) {
 // draws each the same but for the badge: different pixels inside the circle of the badge's ring
 // (a pixel wider for anti-aliasing) and nowhere else.
 void expectOnlyTheBadgeDiffers(const WindowsView& before, const WindowsView& after) {
-  EXPECT_EQ(after.picks, before.picks);
+  ASSERT_EQ(after.picks.size(), before.picks.size());
+  for (const auto& [key, was] : before.picks) {
+    const std::set<int>& now = after.picks.at(key);
+    if (key.starts_with("directory")) {
+      EXPECT_EQ(now, was) << key;
+      continue;
+    }
+    // Entries that drew alike may differ once badged (a palette one takes the badge in its own
+    // colours), so the entry loaded from the copy is known more closely than the original's:
+    // it must be among those.
+    EXPECT_TRUE(now == was || (!now.contains(-1) &&
+                               std::includes(was.begin(), was.end(), now.begin(), now.end())))
+        << key << ": " << testing::PrintToString(now) << " loaded from the copy, "
+        << testing::PrintToString(was) << " from the original";
+  }
   for (const auto& [entry, original] : before.drawn) {
     SCOPED_TRACE("entry " + std::to_string(entry));
     const auto copy = after.drawn.find(entry);
@@ -201,6 +223,9 @@ void expectWindowsSeesTheSameIconsBadged(const std::vector<std::string>& icons) 
 // Pictures for hand-made entries: a pattern that uses many palette entries, hidden along the top
 // and left edges and in holes over the badge's corner, with colours under the mask that Windows
 // shows XORed onto the screen.
+// The kinds of entry beside bitmaps of 1 to 32 bits: PNGs in RGBA and with a palette.
+constexpr int kPng = 0, kPalettePng = -8, kPalettePng4 = -4;
+
 bool holes(int x, int y) { return x < 2 || y < 2 || (x > 8 && y > 8 && (x * 3 + y) % 11 == 0); }
 uint32_t stripes(int x, int y) { return uint32_t((x / 3 + y / 3) % 2); }
 uint32_t sixteen(int x, int y) { return uint32_t((x + 2 * y) % 16); }
@@ -213,6 +238,26 @@ uint32_t withAlpha(int x, int y) {
 }
 uint32_t rgba(int x, int y, int w, int h) {
   return uint32_t(x * 255 / w) << 24 | uint32_t(y * 255 / h) << 16 | 0x80FF;
+}
+
+// A palette PNG of 8 or 4 bits, its first colour transparent (as tRNS says) along the edges.
+std::vector<uint8_t> palettePng(int edge, int bits) {
+  testing_support::LibpngOptions options;
+  options.depth = bits;
+  options.colorType = PNG_COLOR_TYPE_PALETTE;
+  for (int i = 0; i < (1 << bits); ++i)
+    options.palette.push_back({uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * 5)});
+  options.trns = {0};
+  std::vector<std::vector<uint8_t>> rows;
+  for (int y = 0; y < edge; ++y) {
+    std::vector<uint8_t> row((edge * bits + 7) / 8);
+    for (int x = 0; x < edge; ++x) {
+      const int index = holes(x, y) ? 0 : 1 + (x / 2 + y) % ((1 << bits) - 1);
+      row[x * bits / 8] |= uint8_t(index << (8 - bits - x * bits % 8));
+    }
+    rows.push_back(row);
+  }
+  return testing_support::libpngWrite(edge, edge, rows, options);
 }
 
 std::vector<uint8_t> entryOf(int edge, int bits) {
@@ -232,6 +277,10 @@ std::vector<uint8_t> entryOf(int edge, int bits) {
       return testing_support::bitmap(edge, 24, {}, trueColour, holes);
     case 32:
       return testing_support::bitmap(edge, 32, {}, withAlpha, holes);
+    case kPalettePng:
+      return palettePng(edge, 8);
+    case kPalettePng4:
+      return palettePng(edge, 4);
     default:
       return *platform::encodePng(testing_support::makePicture(edge, edge, rgba), edge, edge);
   }
@@ -240,17 +289,17 @@ std::vector<uint8_t> entryOf(int edge, int bits) {
 TEST(IcoWindows, EveryDepthMixedAtOneSizeIsPickedAndDrawnAsBeforeButForTheBadge) {
   REQUIRE_WINE();
   ASSERT_EQ(Wine::instance().failure(), "");
-  constexpr int kPng = 0;
   // Every kind at each size: in rising depth (a 32-bit bitmap before a PNG that ties with it),
-  // in falling depth with the PNG first, and palettes alone, so that every kind is picked for
-  // colour or for monochrome.
+  // in falling depth with the PNGs first, and palettes alone, so that every kind is picked for
+  // colour or for monochrome. A palette PNG's directory line says 8 bits, as its writers give it.
   const struct {
     const char* name;
     std::vector<int> edges, depths;
   } icons[] = {
-      {"rising", {16, 32, 48}, {1, 4, 8, 24, 32, kPng}},
-      {"falling", {24, 64, 256}, {kPng, 32, 24, 8, 4, 1}},
+      {"rising", {16, 32, 48}, {1, 4, 8, kPalettePng4, 24, 32, kPng}},
+      {"falling", {24, 64, 256}, {kPng, kPalettePng, 32, 24, 8, 4, 1}},
       {"palettes", {16, 32}, {4, 8}},
+      {"palette PNGs before RGBA ones", {16, 48}, {kPalettePng, kPng}},
       {"24 bits beside 1 bit", {20, 40}, {1, 24}},
   };
   TempDir dir;
@@ -259,8 +308,11 @@ TEST(IcoWindows, EveryDepthMixedAtOneSizeIsPickedAndDrawnAsBeforeButForTheBadge)
     std::vector<std::pair<int, std::vector<uint8_t>>> entries;
     for (int edge : icon.edges)
       for (int bits : icon.depths) entries.emplace_back(edge, entryOf(edge, bits));
+    std::vector<uint8_t> file = testing_support::container(entries);
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (icon.depths[i % icon.depths.size()] < 0) file[6 + 16 * i + 6] = 8;
     paths.push_back(dir / (std::string(icon.name) + ".ico"));
-    testing_support::writeBytes(paths.back(), testing_support::container(entries));
+    testing_support::writeBytes(paths.back(), file);
   }
   expectWindowsSeesTheSameIconsBadged(paths);
 }

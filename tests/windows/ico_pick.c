@@ -2,8 +2,13 @@
    it draws that entry. Built with MinGW and run under Wine by tests/ico_windows_test.cpp.
 
    Usage: ico_pick OUT_DIR ICON...
-   For the n-th ICON (from 0) it prints one line per size and depth,
-     pick <n> <size> colour|mono <entry index from 0, or -1 for none>
+   For the n-th ICON (from 0) it prints, for each size and depth, the entry picked from the
+   file's directory as a program's icon group (LookupIconIdFromDirectoryEx, which reads the
+   directory lines), and the one LoadImage takes from the file (which reads each entry's own
+   header) as the entries that draw as it does at that size (more than one where entries draw
+   alike, as a palette entry may beside a 32-bit one):
+     pick <n> directory <size> colour|mono <entry index from 0, or -1 for none>
+     pick <n> file <size> colour|mono <entry indices, comma-separated, or -1 for none>
    then, for each entry picked, draws it at its own size with DrawIconEx over a black and over a
    white background into a 32-bit DIB section, writes both pictures (top-down BGRA rows, the
    black one first) to OUT_DIR/<n>-<entry>.bgra, and prints
@@ -63,6 +68,46 @@ static int drawOver(HICON icon, int w, int h, DWORD background, FILE* out) {
   return ok;
 }
 
+/* The icon drawn at size x size over black and white; NULL when it does not draw. */
+static DWORD* drawnAt(HICON icon, int size) {
+  DWORD* pixels = malloc((size_t)size * size * 8);
+  FILE* out = tmpfile();
+  int ok = pixels && out && drawOver(icon, size, size, 0xFF000000, out) &&
+           drawOver(icon, size, size, 0xFFFFFFFF, out) && fseek(out, 0, SEEK_SET) == 0 &&
+           fread(pixels, 8, (size_t)size * size, out) == (size_t)size * size;
+  if (out) fclose(out);
+  if (!ok) {
+    free(pixels);
+    return NULL;
+  }
+  return pixels;
+}
+
+/* Marks in picked, and prints, the entries that draw at this size and depth as the icon
+   LoadImage takes from the file does. */
+static void printLoaded(const char* path, const BYTE* file, unsigned count, int size, UINT flag,
+                        int* picked) {
+  HICON loaded = LoadImageA(NULL, path, IMAGE_ICON, size, size, LR_LOADFROMFILE | flag);
+  DWORD* want = loaded ? drawnAt(loaded, size) : NULL;
+  if (loaded) DestroyIcon(loaded);
+  int found = 0;
+  for (unsigned i = 0; want && i < count && i < 256; ++i) {
+    const BYTE* line = file + 6 + 16 * i;
+    HICON icon = CreateIconFromResourceEx((BYTE*)file + le32(line + 12), le32(line + 8), TRUE,
+                                          0x00030000, size, size, flag);
+    DWORD* got = icon ? drawnAt(icon, size) : NULL;
+    if (got && memcmp(got, want, (size_t)size * size * 8) == 0) {
+      printf(found++ ? ",%u" : "%u", i);
+      picked[i] = 1;
+    }
+    free(got);
+    if (icon) DestroyIcon(icon);
+  }
+  if (!found) printf("-1");
+  printf("\n");
+  free(want);
+}
+
 /* The entry as Windows loads it from a resource, drawn over black and white into path. */
 static int drawEntry(const BYTE* data, unsigned long size, const char* path, int* w, int* h) {
   HICON icon = CreateIconFromResourceEx((BYTE*)data, size, TRUE, 0x00030000, 0, 0, 0);
@@ -108,22 +153,28 @@ int main(int argc, char** argv) {
       dir[6 + 14 * i + 12] = (BYTE)(i + 1);
       dir[6 + 14 * i + 13] = (BYTE)((i + 1) >> 8);
     }
-    int picked[256] = {0};
-    for (size_t s = 0; s < sizeof kSizes / sizeof *kSizes; ++s)
-      for (size_t d = 0; d < sizeof kDepths / sizeof *kDepths; ++d) {
-        const int id =
-            LookupIconIdFromDirectoryEx(dir, TRUE, kSizes[s], kSizes[s], kDepths[d].flag);
-        printf("pick %d %d %s %d\n", n, kSizes[s], kDepths[d].name, id - 1);
-        if (id >= 1 && id <= (int)count && id <= 256) picked[id - 1] = 1;
-      }
-    for (unsigned i = 0; i < count && i < 256; ++i) {
-      if (!picked[i]) continue;
+    for (unsigned i = 0; i < count; ++i) {
       const BYTE* line = file + 6 + 16 * i;
       const unsigned long bytes = le32(line + 8), offset = le32(line + 12);
       if (offset > (unsigned long)size || bytes > (unsigned long)size - offset) {
         fprintf(stderr, "%s: entry %u lies outside the file\n", path, i);
         return 1;
       }
+    }
+    int picked[256] = {0};
+    for (size_t s = 0; s < sizeof kSizes / sizeof *kSizes; ++s)
+      for (size_t d = 0; d < sizeof kDepths / sizeof *kDepths; ++d) {
+        const int id =
+            LookupIconIdFromDirectoryEx(dir, TRUE, kSizes[s], kSizes[s], kDepths[d].flag) - 1;
+        printf("pick %d directory %d %s %d\n", n, kSizes[s], kDepths[d].name, id);
+        if (id >= 0 && id < (int)count && id < 256) picked[id] = 1;
+        printf("pick %d file %d %s ", n, kSizes[s], kDepths[d].name);
+        printLoaded(path, file, count, kSizes[s], kDepths[d].flag, picked);
+      }
+    for (unsigned i = 0; i < count && i < 256; ++i) {
+      if (!picked[i]) continue;
+      const BYTE* line = file + 6 + 16 * i;
+      const unsigned long bytes = le32(line + 8), offset = le32(line + 12);
       char out[MAX_PATH];
       snprintf(out, sizeof out, "%s/%d-%u.bgra", argv[1], n, i);
       int w = 0, h = 0;
