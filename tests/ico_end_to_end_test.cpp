@@ -146,7 +146,17 @@ TEST(IcoOutput, ACopyKeepsEveryEntryInItsPlaceSizeAndEncoding) {
   for (uint32_t i = 0; i < 256; ++i) palette256.push_back(i * 0x00010101);
   const auto none = [](int, int) { return false; };
   const auto ring = [](int x, int y) { return x < 2 || y < 2; };
+  // A palette PNG of 8 bits, its first colour transparent along the top.
+  testing_support::LibpngOptions indexed;
+  indexed.colorType = PNG_COLOR_TYPE_PALETTE;
+  for (int i = 0; i < 256; ++i)
+    indexed.palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)});
+  indexed.trns = {0};
+  std::vector<std::vector<uint8_t>> rows(40, std::vector<uint8_t>(40));
+  for (int y = 2; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) rows[y][x] = uint8_t(1 + (x * 5 + y) % 255);
   const std::vector<std::pair<int, std::vector<uint8_t>>> kinds = {
+      {40, testing_support::libpngWrite(40, 40, rows, indexed)},
       {256, png(256)},
       {16, testing_support::bitmap(
                16, 1, {0, 0x00FFFFFF}, [](int x, int) { return uint32_t(x % 2); }, ring)},
@@ -170,6 +180,16 @@ TEST(IcoOutput, ACopyKeepsEveryEntryInItsPlaceSizeAndEncoding) {
   expectReadersAgree(dir / "app.ico", original);
   // Every kind of entry serves as a base too.
   EXPECT_EQ(badgewright(dir / "app.ico", dir / "app.icns").status, 0);
+  // GdkPixbuf misreads that icon; it reads one of palette bitmaps alone, taking the deepest.
+  const std::vector<uint8_t> palettes = testing_support::container(
+      {{24, testing_support::bitmap(
+                24, 4, palette16, [](int x, int y) { return uint32_t((x + y) % 16); }, ring)},
+       {48, testing_support::bitmap(
+                48, 8, palette256, [](int x, int y) { return uint32_t(x * 5 + y); }, ring)}});
+  testing_support::writeBytes(dir / "palettes.ico", palettes);
+  ASSERT_EQ(badgewright(dir / "palettes.ico", dir / "palettes.ico").status, 0);
+  expectEntryForEntry(palettes, dir / "palettes.ico");
+  expectReadersAgree(dir / "palettes.ico", palettes);
 }
 
 TEST(IcoOutput, RealIconsAreBadgedEntryForEntry) {

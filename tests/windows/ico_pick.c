@@ -45,8 +45,8 @@ static BYTE* readFile(const char* path, long* size) {
   return data;
 }
 
-/* Draws the icon over a background of one colour; the pixels go to out. */
-static int drawOver(HICON icon, int w, int h, DWORD background, FILE* out) {
+/* Draws the icon over a background of one colour into out, w x h pixels. */
+static int drawOver(HICON icon, int w, int h, DWORD background, DWORD* out) {
   BITMAPINFO info = {0};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = w;
@@ -55,32 +55,30 @@ static int drawOver(HICON icon, int w, int h, DWORD background, FILE* out) {
   info.bmiHeader.biBitCount = 32;
   void* bits = NULL;
   HDC dc = CreateCompatibleDC(NULL);
-  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-  if (!dc || !dib) return 0;
+  HBITMAP dib = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0) : NULL;
+  if (!dib) {
+    if (dc) DeleteDC(dc);
+    return 0;
+  }
   HGDIOBJ old = SelectObject(dc, dib);
   for (int i = 0; i < w * h; ++i) ((DWORD*)bits)[i] = background;
   const BOOL drawn = DrawIconEx(dc, 0, 0, icon, w, h, 0, NULL, DI_NORMAL);
   GdiFlush();
-  const int ok = drawn && fwrite(bits, 4, (size_t)w * h, out) == (size_t)w * h;
+  if (drawn) memcpy(out, bits, (size_t)w * h * 4);
   SelectObject(dc, old);
   DeleteObject(dib);
   DeleteDC(dc);
-  return ok;
+  return drawn;
 }
 
-/* The icon drawn at size x size over black and white; NULL when it does not draw. */
-static DWORD* drawnAt(HICON icon, int size) {
-  DWORD* pixels = malloc((size_t)size * size * 8);
-  FILE* out = tmpfile();
-  int ok = pixels && out && drawOver(icon, size, size, 0xFF000000, out) &&
-           drawOver(icon, size, size, 0xFFFFFFFF, out) && fseek(out, 0, SEEK_SET) == 0 &&
-           fread(pixels, 8, (size_t)size * size, out) == (size_t)size * size;
-  if (out) fclose(out);
-  if (!ok) {
-    free(pixels);
-    return NULL;
-  }
-  return pixels;
+/* The icon drawn at w x h over black, then over white; NULL when it does not draw. */
+static DWORD* drawnAt(HICON icon, int w, int h) {
+  DWORD* pixels = malloc((size_t)w * h * 8);
+  if (pixels && drawOver(icon, w, h, 0xFF000000, pixels) &&
+      drawOver(icon, w, h, 0xFFFFFFFF, pixels + (size_t)w * h))
+    return pixels;
+  free(pixels);
+  return NULL;
 }
 
 /* Marks in picked, and prints, the entries that draw at this size and depth as the icon
@@ -88,14 +86,14 @@ static DWORD* drawnAt(HICON icon, int size) {
 static void printLoaded(const char* path, const BYTE* file, unsigned count, int size, UINT flag,
                         int* picked) {
   HICON loaded = LoadImageA(NULL, path, IMAGE_ICON, size, size, LR_LOADFROMFILE | flag);
-  DWORD* want = loaded ? drawnAt(loaded, size) : NULL;
+  DWORD* want = loaded ? drawnAt(loaded, size, size) : NULL;
   if (loaded) DestroyIcon(loaded);
   int found = 0;
   for (unsigned i = 0; want && i < count && i < 256; ++i) {
     const BYTE* line = file + 6 + 16 * i;
     HICON icon = CreateIconFromResourceEx((BYTE*)file + le32(line + 12), le32(line + 8), TRUE,
                                           0x00030000, size, size, flag);
-    DWORD* got = icon ? drawnAt(icon, size) : NULL;
+    DWORD* got = icon ? drawnAt(icon, size, size) : NULL;
     if (got && memcmp(got, want, (size_t)size * size * 8) == 0) {
       printf(found++ ? ",%u" : "%u", i);
       picked[i] = 1;
@@ -112,7 +110,7 @@ static void printLoaded(const char* path, const BYTE* file, unsigned count, int 
 static int drawEntry(const BYTE* data, unsigned long size, const char* path, int* w, int* h) {
   HICON icon = CreateIconFromResourceEx((BYTE*)data, size, TRUE, 0x00030000, 0, 0, 0);
   if (!icon) return 0;
-  ICONINFO parts;
+  ICONINFO parts = {0};
   BITMAP bm;
   int ok = GetIconInfo(icon, &parts) &&
            GetObjectA(parts.hbmColor ? parts.hbmColor : parts.hbmMask, sizeof bm, &bm);
@@ -120,9 +118,11 @@ static int drawEntry(const BYTE* data, unsigned long size, const char* path, int
     *w = bm.bmWidth;
     /* A monochrome icon keeps its mask and picture in one bitmap of twice the height. */
     *h = parts.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-    FILE* out = fopen(path, "wb");
-    ok = out && drawOver(icon, *w, *h, 0xFF000000, out) && drawOver(icon, *w, *h, 0xFFFFFFFF, out);
+    DWORD* pixels = drawnAt(icon, *w, *h);
+    FILE* out = pixels ? fopen(path, "wb") : NULL;
+    ok = out && fwrite(pixels, 8, (size_t)*w * *h, out) == (size_t)*w * *h;
     if (out && fclose(out) != 0) ok = 0;
+    free(pixels);
   }
   if (parts.hbmColor) DeleteObject(parts.hbmColor);
   if (parts.hbmMask) DeleteObject(parts.hbmMask);
