@@ -13,12 +13,13 @@ constexpr uint64_t kMaxRedrawnPixels = uint64_t(4) << 20;
 }  // namespace
 
 // A Windows icon: a badged copy of an input icon, entry for entry, each redrawn from its own
-// picture and stored in its own encoding (bitmaps of every depth as 32-bit ones), or a new
-// application icon drawn from the base.
+// picture and stored as it was (ico::encodeAs), so that Windows picks the same entry for every
+// size and colour depth; or a new application icon drawn from the base.
 Outcome runIco(const Pipeline& pipeline) {
   struct Entry {
     Slot slot;
     ico::Encoding encoding;
+    std::optional<ico::Entry> original;  // in a copy, the input's entry
   };
   std::vector<Entry> entries;
   std::optional<platform::Image> base;
@@ -43,8 +44,9 @@ Outcome runIco(const Pipeline& pipeline) {
         if (icon->shrank()) return std::nullopt;
         return picture;
       };
-      entries.push_back(
-          {{entry.width, own, "the " + std::to_string(entry.width) + " px entry"}, entry.encoding});
+      entries.push_back({{entry.width, own, "the " + std::to_string(entry.width) + " px entry"},
+                         entry.encoding,
+                         entry});
     }
     if (pixels > kMaxRedrawnPixels)
       return unloadable("its entries hold more pixels than a copy redraws");
@@ -54,7 +56,7 @@ Outcome runIco(const Pipeline& pipeline) {
     base = std::move(loaded.value());
     for (const ico::Slot& slot : ico::kApplicationIcon)
       entries.push_back(
-          {{slot.edge, {}, "the " + std::to_string(slot.edge) + " px entry"}, slot.encoding});
+          {{slot.edge, {}, "the " + std::to_string(slot.edge) + " px entry"}, slot.encoding, {}});
   }
   platform::seams::pauseAt("loaded");
   badgeColor = colorFromHex(args.color);
@@ -63,6 +65,16 @@ Outcome runIco(const Pipeline& pipeline) {
   for (const Entry& entry : entries) {
     Result<platform::RasterImage> image = drawSlot(pipeline, entry.slot, base ? &*base : nullptr);
     if (!image.ok()) return notDrawn(image.error(), "ico");
+    if (entry.original) {
+      Result<ico::EncodedEntry> bytes = ico::encodeAs(*entry.original, image.value());
+      // The entry's stored pixels are read again: the input must still hold them.
+      if (icon->shrank()) return unloadable(entry.slot.name + " does not decode");
+      if (!bytes.ok())
+        return {5, "ico write failed: could not encode " + entry.slot.name + ": " +
+                       bytes.error().description + "\n"};
+      encoded.push_back(std::move(bytes.value()));
+      continue;
+    }
     std::optional<ico::EncodedEntry> bytes =
         ico::encodeEntry({std::move(image.value()), entry.encoding});
     if (!bytes) return {5, "ico write failed: could not encode " + entry.slot.name + "\n"};

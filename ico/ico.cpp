@@ -1,6 +1,8 @@
 #include "ico/ico.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 
 #include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
@@ -20,6 +22,8 @@ constexpr uint32_t kBitmapV4HeaderBytes = 108, kBitmapV5HeaderBytes = 124;
 constexpr int kLargeEdge = 256;
 
 IconError invalid(const std::string& why) { return IconError{"ico", 1, why}; }
+// A picture that cannot be stored as asked.
+IconError unstorable(const std::string& why) { return IconError{"ico", 3, why}; }
 
 // Bytes in one row of a bitmap of this width and depth: rows are padded to 32 bits.
 uint64_t rowBytes(uint64_t width, uint64_t bits) { return (width * bits + 31) / 32 * 4; }
@@ -137,6 +141,7 @@ Result<std::vector<Entry>> parseIco(std::span<const uint8_t> bytes) {
       return invalid(which + " lies outside the file");
     spans.emplace_back(offset, offset + size);
     Entry entry;
+    entry.line = {line[2], loadLe16(line + 4), loadLe16(line + 6)};
     entry.data = bytes.subspan(offset, size);
     if (std::optional<platform::PixelSize> png = pngSize(entry.data)) {
       entry.width = png->width, entry.height = png->height, entry.bitDepth = 32;
@@ -197,7 +202,119 @@ std::vector<uint8_t> encodeBitmap(const platform::RasterImage& image) {
   return out;
 }
 
+using Colour = std::array<uint8_t, 4>;  // RGBA
+
+// The index of the palette colour nearest to the RGBA pixel, by premultiplied colour and alpha;
+// the first of equals.
+uint32_t nearestColour(const std::vector<Colour>& palette, const uint8_t* pixel) {
+  uint32_t best = 0;
+  int bestDistance = INT_MAX;
+  for (uint32_t i = 0; i < palette.size(); ++i) {
+    const Colour& c = palette[i];
+    int distance = (c[3] - pixel[3]) * (c[3] - pixel[3]);
+    for (int k = 0; k < 3; ++k) {
+      const int d = (c[k] * c[3] - pixel[k] * pixel[3]) / 255;
+      distance += d * d;
+    }
+    if (distance < bestDistance) best = i, bestDistance = distance;
+  }
+  return best;
+}
+
+// A bitmap below 32 bits with the picture (its size) put into its own rows and mask, as
+// encodeAs says. Everything up to the mask's end is copied first, so that the header, palette,
+// padding and every pixel the picture leaves as it was stay byte for byte.
+Result<std::vector<uint8_t>> repaintBitmap(std::span<const uint8_t> data, const Bitmap& b,
+                                           const platform::RasterImage& picture) {
+  const size_t stride = rowBytes(b.width, b.bits), maskStride = rowBytes(b.width, 1);
+  std::vector<uint8_t> out(data.begin(), data.begin() + b.mask + maskStride * b.height);
+  const uint8_t* palette = out.data() + b.palette;
+  std::vector<Colour> colours;
+  for (uint32_t i = 0; i < b.colors; ++i) {
+    const uint8_t* c = palette + size_t(i) * 4;
+    colours.push_back({c[2], c[1], c[0], 255});
+  }
+  const std::span<const uint8_t> rgba = picture.rgba();
+  // Anti-aliasing gives runs of one colour: the last search is kept.
+  int lastRgb = -1;
+  uint32_t lastIndex = 0;
+  for (int y = 0; y < b.height; ++y) {
+    // Rows are stored bottom-up.
+    uint8_t* row = out.data() + b.pixels + stride * (b.height - 1 - y);
+    uint8_t* maskRow = out.data() + b.mask + maskStride * (b.height - 1 - y);
+    for (int x = 0; x < b.width; ++x) {
+      const uint8_t* p = rgba.data() + (size_t(y) * b.width + x) * 4;
+      const uint8_t bit = uint8_t(0x80 >> (x % 8));
+      const bool shownBefore = (maskRow[x / 8] & bit) == 0, shown = p[3] >= 128;
+      const int perByte = b.bits == 24 ? 1 : 8 / b.bits;
+      const int shift = b.bits == 24 ? 0 : 8 - b.bits * (x % perByte + 1);
+      const uint32_t indexMask = b.bits == 24 ? 0 : (1u << b.bits) - 1;
+      const uint8_t* before = row + size_t(x) * 3;  // BGR
+      if (b.bits != 24) {
+        const uint32_t index = (row[x / perByte] >> shift) & indexMask;
+        if (index >= b.colors) return invalid("a palette index past the palette");
+        before = palette + size_t(index) * 4;
+      }
+      if (shown ? shownBefore && p[3] == 255 && p[0] == before[2] && p[1] == before[1] &&
+                      p[2] == before[0]
+                : !shownBefore)
+        continue;
+      // A hidden pixel is black, so that the screen's own shows through the mask unchanged.
+      const uint8_t colour[4] = {shown ? p[0] : uint8_t(0), shown ? p[1] : uint8_t(0),
+                                 shown ? p[2] : uint8_t(0), 255};
+      if (b.bits == 24) {
+        uint8_t* s = row + size_t(x) * 3;
+        s[0] = colour[2], s[1] = colour[1], s[2] = colour[0];
+      } else {
+        const int rgb = colour[0] << 16 | colour[1] << 8 | colour[2];
+        if (rgb != lastRgb) lastRgb = rgb, lastIndex = nearestColour(colours, colour);
+        uint8_t& byte = row[x / perByte];
+        byte = uint8_t((byte & ~(indexMask << shift)) | lastIndex << shift);
+      }
+      maskRow[x / 8] = uint8_t(shown ? maskRow[x / 8] & ~bit : maskRow[x / 8] | bit);
+    }
+  }
+  return out;
+}
+
+// A palette PNG's picture put into its indices as repaintBitmap does: a pixel the picture shows
+// as the PNG did (transparent in both counts) keeps its index, any other takes the nearest colour.
+void repaintIndexed(platform::IndexedPicture& png, const platform::RasterImage& picture) {
+  const std::span<const uint8_t> rgba = picture.rgba();
+  for (size_t i = 0; i < png.indices.size(); ++i) {
+    const uint8_t* p = rgba.data() + i * 4;
+    const Colour& before = png.palette[png.indices[i]];
+    if ((p[3] == 0 && before[3] == 0) || std::equal(before.begin(), before.end(), p)) continue;
+    png.indices[i] = uint8_t(nearestColour(png.palette, p));
+  }
+}
+
 }  // namespace
+
+Result<EncodedEntry> encodeAs(const Entry& entry, const platform::RasterImage& picture) {
+  const int w = picture.width(), h = picture.height();
+  if (w != entry.width || h != entry.height)
+    return unstorable("a " + std::to_string(w) + "x" + std::to_string(h) + " picture for a " +
+                      std::to_string(entry.width) + "x" + std::to_string(entry.height) + " entry");
+  if (entry.encoding == Encoding::kPng) {
+    // A palette PNG stays one, in its own palette: Windows, loading an icon file, takes it for
+    // shallower than an RGBA one of the same size, as it does a palette bitmap.
+    std::optional<platform::IndexedPicture> indexed = platform::decodeIndexedPng(entry.data);
+    if (indexed && (indexed->width != w || indexed->height != h))
+      return invalid("the PNG's pixels disagree with its size");
+    if (indexed) repaintIndexed(*indexed, picture);
+    std::optional<std::vector<uint8_t>> png =
+        indexed ? platform::encodeIndexedPng(*indexed) : platform::encodePng(picture, w, h);
+    if (!png) return unstorable("the PNG does not encode");
+    return EncodedEntry{w, h, std::move(*png), entry.line};
+  }
+  const std::optional<Bitmap> bitmap = readBitmap(entry.data);
+  if (!bitmap) return invalid("the entry is neither a PNG nor a bitmap");
+  if (bitmap->bits == 32) return EncodedEntry{w, h, encodeBitmap(picture), entry.line};
+  Result<std::vector<uint8_t>> bytes = repaintBitmap(entry.data, *bitmap, picture);
+  if (!bytes.ok()) return bytes.error();
+  return EncodedEntry{w, h, std::move(bytes.value()), entry.line};
+}
 
 std::optional<EncodedEntry> encodeEntry(const PictureToWrite& picture) {
   const platform::RasterImage& image = picture.image;
@@ -221,9 +338,9 @@ std::optional<std::vector<uint8_t>> assembleIco(const std::vector<EncodedEntry>&
   const auto edgeByte = [](int edge) { return uint8_t(edge >= kLargeEdge ? 0 : edge); };
   for (const EncodedEntry& entry : entries) {
     if (offset + entry.bytes.size() > UINT32_MAX) return std::nullopt;
-    out.insert(out.end(), {edgeByte(entry.width), edgeByte(entry.height), 0, 0});
-    platform::appendLe16(out, 1);   // planes
-    platform::appendLe16(out, 32);  // bits per pixel
+    out.insert(out.end(), {edgeByte(entry.width), edgeByte(entry.height), entry.line.colours, 0});
+    platform::appendLe16(out, entry.line.planes);
+    platform::appendLe16(out, entry.line.bitCount);
     platform::appendLe32(out, uint32_t(entry.bytes.size()));
     platform::appendLe32(out, uint32_t(offset));
     offset += entry.bytes.size();

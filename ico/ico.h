@@ -14,11 +14,21 @@ namespace ico {
 
 enum class Encoding { kPng, kBmp };
 
+// The fields of a directory line that say what its entry holds, which Windows reads (with the
+// size) to pick the entry for a size and a display's colour depth. A new entry's are a 32-bit
+// one's.
+struct LineFields {
+  uint8_t colours = 0;  // a palette's size below 256, else 0
+  uint16_t planes = 1, bitCount = 32;
+  bool operator==(const LineFields&) const = default;
+};
+
 // One picture of a container, as its directory and its own header declare it.
 struct Entry {
   int width = 0, height = 0;  // the real size: a PNG's own, beyond the directory's 256
   Encoding encoding = Encoding::kPng;
   int bitDepth = 0;  // a bitmap's bits per pixel (1, 4, 8, 24 or 32); 32 for a PNG
+  LineFields line;   // as its directory line has them
   std::span<const uint8_t> data;
 };
 
@@ -43,14 +53,24 @@ struct PictureToWrite {
   platform::RasterImage image;
   Encoding encoding = Encoding::kPng;
 };
-// One entry's bytes, ready to be stored.
+// One entry's bytes, ready to be stored, and its directory line's fields.
 struct EncodedEntry {
   int width = 0, height = 0;
   std::vector<uint8_t> bytes;
+  LineFields line = {};
 };
 // Nothing when the picture cannot be stored so (a bitmap over 256 px, a PNG that does not
 // encode).
 std::optional<EncodedEntry> encodeEntry(const PictureToWrite& picture);
+
+// The entry redrawn as `picture` (its own picture with the badge, at its size), kept as Windows
+// picks it, with its directory line: a PNG stays a PNG (a palette one in its own palette), a
+// bitmap keeps its depth, and below 32 bits also its header, palette and padding. In a palette
+// PNG or such a bitmap a pixel the picture shows as the entry did keeps its stored value (and
+// mask bit), so only the badge's pixels change; any other takes the nearest palette colour (at
+// 24 bits its own), in a bitmap shown where its alpha is at least half, else hidden by the mask.
+// Errors have the domain "ico": another size, an entry that does not decode or encode.
+Result<EncodedEntry> encodeAs(const Entry& entry, const platform::RasterImage& picture);
 
 // The container holding the entries in the given order; nothing for none, or too many.
 std::optional<std::vector<uint8_t>> assembleIco(const std::vector<EncodedEntry>& entries);

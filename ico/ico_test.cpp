@@ -150,6 +150,145 @@ TEST(Ico, BitmapsOfEveryDepthDecode) {
   }
 }
 
+// Hidden: the left column, the second row and, in the badge's corner, part of a row; under the
+// mask the pattern's colours stay, which Windows XORs onto the screen.
+bool cornerHoles(int x, int y) { return x == 0 || y == 1 || (x >= 12 && y == 13); }
+
+TEST(Ico, ABitmapBelow32BitsKeepsItsLayoutAndEveryPixelTheBadgeLeaves) {
+  const struct {
+    const char* name;
+    int bits;
+    std::vector<uint32_t> palette;  // 0x00RRGGBB
+    uint32_t (*pixel)(int, int);
+    size_t near;  // the palette entry the badge's colour lies nearest to
+  } cases[] = {
+      {"1-bit", 1, {0x00102030, 0x00F0E0D0}, [](int x, int y) { return uint32_t((x ^ y) & 1); }, 1},
+      {"4-bit", 4, unevenPalette(16), [](int x, int y) { return uint32_t((x + 2 * y) % 16); }, 5},
+      {"8-bit, fewer colours", 8, unevenPalette(7),
+       [](int x, int y) { return uint32_t((x + y) % 7); }, 5},
+      {"24-bit", 24, {}, [](int x, int y) { return uint32_t(x << 18 | y << 9 | 0x5A); }, 0},
+  };
+  constexpr int kEdge = 16;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> stored = bitmap(kEdge, c.bits, c.palette, c.pixel, cornerHoles);
+    const auto file = container({{kEdge, stored}});
+    const ico::Entry entry = ico::parseIco(file).value()[0];
+    const platform::RasterImage original = *ico::decodeEntry(entry);
+    // The badge's colour: near one palette entry, which it takes; at 24 bits its own.
+    const uint32_t base = c.bits == 24 ? 0x0AC81E : c.palette[c.near];
+    const uint8_t badge[3] = {uint8_t((base >> 16 & 0xFF) + 2), uint8_t((base >> 8 & 0xFF) - 2),
+                              uint8_t(base | 1)};
+    const uint32_t want = c.bits == 24 ? uint32_t(badge[0]) << 16 | badge[1] << 8 | badge[2] : base;
+    // The picture with a badge over the bottom-right quarter: its top rows in the badge's
+    // colour; a pixel shown before now transparent; over the holes of row 13, one faint pixel
+    // (still hidden) and one at two thirds (shown).
+    std::vector<uint8_t> rgba(original.rgba().begin(), original.rgba().end());
+    const auto at = [&](int x, int y) { return rgba.data() + (size_t(y) * kEdge + x) * 4; };
+    for (int y = 8; y < 12; ++y)
+      for (int x = 8; x < kEdge; ++x) std::copy(badge, badge + 3, at(x, y)), at(x, y)[3] = 255;
+    at(8, 12)[3] = 0;
+    std::copy(badge, badge + 3, at(12, 13)), at(12, 13)[3] = 100;
+    std::copy(badge, badge + 3, at(13, 13)), at(13, 13)[3] = 170;
+    platform::PixelBuffer pixels = platform::allocatePixels(kEdge, kEdge);
+    std::copy(rgba.begin(), rgba.end(), pixels.get());
+    const Result<ico::EncodedEntry> encoded =
+        ico::encodeAs(entry, platform::RasterImage(kEdge, kEdge, std::move(pixels)));
+    ASSERT_TRUE(encoded.ok()) << encoded.error().description;
+    const std::vector<uint8_t>& out = encoded.value().bytes;
+    EXPECT_TRUE(encoded.value().line == entry.line);
+    // Header, palette, the rows above the badge and the left halves of those beside it, with
+    // their mask bits, byte for byte: the left halves hold eight pixels, whole bytes at any depth.
+    ASSERT_EQ(out.size(), stored.size());
+    const size_t pixelsAt = 40 + 4 * c.palette.size(), stride = (kEdge * c.bits + 31) / 32 * 4;
+    const size_t maskAt = pixelsAt + stride * kEdge, maskStride = 4;
+    const auto same = [&](size_t from, size_t count) {
+      return std::equal(out.begin() + from, out.begin() + from + count, stored.begin() + from);
+    };
+    EXPECT_TRUE(same(0, pixelsAt)) << "header or palette";
+    for (int y = 0; y < kEdge; ++y) {
+      const size_t row = size_t(kEdge - 1 - y);  // rows are stored bottom-up
+      EXPECT_TRUE(same(pixelsAt + row * stride, y < 8 ? stride : size_t(c.bits))) << "row " << y;
+      EXPECT_TRUE(same(maskAt + row * maskStride, y < 8 ? maskStride : 1)) << "mask row " << y;
+    }
+    // And as read back: the badge in the palette colour nearest it, shown, the pixel made
+    // transparent hidden, the faint one as it was, every other pixel as it was.
+    const auto file2 = container({{kEdge, out}});
+    const std::optional<platform::RasterImage> read =
+        ico::decodeEntry(ico::parseIco(file2).value()[0]);
+    ASSERT_TRUE(read);
+    const auto pixel = [](const platform::RasterImage& image, int x, int y) {
+      const uint8_t* p = image.rgba().data() + (size_t(y) * kEdge + x) * 4;
+      return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    };
+    for (int y = 0; y < kEdge; ++y)
+      for (int x = 0; x < kEdge; ++x) {
+        const bool badged = (y >= 8 && y < 12 && x >= 8) || (x == 13 && y == 13);
+        const uint32_t got = pixel(*read, x, y);
+        const uint32_t expected = badged ? want << 8 | 0xFF : pixel(original, x, y);
+        if (x == 8 && y == 12) {
+          EXPECT_EQ(got & 0xFF, 0u) << "hidden";
+        } else {
+          EXPECT_EQ(got, expected) << x << "," << y;
+        }
+      }
+  }
+  // A picture of another size is not put into an entry.
+  const auto file =
+      container({{16, bitmap(
+                          16, 4, unevenPalette(16), [](int, int) { return 3u; }, noneMasked)}});
+  const Result<ico::EncodedEntry> wrong = ico::encodeAs(
+      ico::parseIco(file).value()[0], testing_support::solidPicture(24, 24, 0, 0, 0, 255));
+  ASSERT_FALSE(wrong.ok());
+  EXPECT_EQ(wrong.error().domain, "ico");
+  EXPECT_EQ(wrong.error().description, "a 24x24 picture for a 16x16 entry");
+}
+
+TEST(Ico, APalettePngEntryStaysOneInItsOwnPalette) {
+  // Five colours, the first transparent and the last the second's twin, at 4 bits an index:
+  // the left column transparent. Only a pixel's index tells the twins apart.
+  testing_support::LibpngOptions options;
+  options.depth = 4;
+  options.colorType = PNG_COLOR_TYPE_PALETTE;
+  options.palette = {{9, 9, 9}, {200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 30, 30}};
+  options.trns = {0};
+  std::vector<std::vector<uint8_t>> rows;
+  for (int y = 0; y < 16; ++y) {
+    std::vector<uint8_t> row(8);
+    for (int x = 0; x < 16; ++x)
+      row[x / 2] |= uint8_t((x == 0 ? 0 : 1 + (x + y) % 4) << (x % 2 ? 0 : 4));
+    rows.push_back(row);
+  }
+  const auto file = container({{16, testing_support::libpngWrite(16, 16, rows, options)}});
+  const ico::Entry entry = ico::parseIco(file).value()[0];
+  const platform::IndexedPicture before = *platform::decodeIndexedPng(entry.data);
+  // The badge: the bottom-right quarter near the fourth colour; the transparent pixels keep
+  // no colour of their own in the redraw, which must not count as a change.
+  const platform::RasterImage original = *ico::decodeEntry(entry);
+  platform::PixelBuffer pixels = platform::allocatePixels(16, 16);
+  std::copy(original.rgba().begin(), original.rgba().end(), pixels.get());
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      uint8_t* p = pixels.get() + (size_t(y) * 16 + x) * 4;
+      if (x == 0) std::fill(p, p + 3, 0);
+      if (x >= 8 && y >= 8) p[0] = 34, p[1] = 27, p[2] = 190, p[3] = 255;
+    }
+  const Result<ico::EncodedEntry> encoded =
+      ico::encodeAs(entry, platform::RasterImage(16, 16, std::move(pixels)));
+  ASSERT_TRUE(encoded.ok()) << encoded.error().description;
+  const std::optional<platform::IndexedPicture> after =
+      platform::decodeIndexedPng(encoded.value().bytes);
+  ASSERT_TRUE(after) << "no longer a palette PNG";
+  EXPECT_EQ(after->bitDepth, 4);
+  EXPECT_EQ(after->palette, before.palette);
+  EXPECT_EQ(after->alphas, 1u);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      EXPECT_EQ(after->indices[size_t(y) * 16 + x],
+                x >= 8 && y >= 8 ? 3 : before.indices[size_t(y) * 16 + x])
+          << x << "," << y;
+}
+
 TEST(Ico, MalformedFilesAreRefusedWithTheReason) {
   const auto good = [] {
     return bitmap(

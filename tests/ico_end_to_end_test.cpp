@@ -60,7 +60,11 @@ void expectReadersAgree(const std::string& icon, const std::vector<uint8_t>& ori
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::optional<platform::RasterImage> picture = ico::decodeEntry(entries[i]);
     ASSERT_TRUE(picture) << icon << " entry " << i;
-    EXPECT_TRUE(hasBadge(*picture)) << icon << " entry " << i;
+    // A palette entry, bitmap or PNG, shows the badge in its own palette's colours
+    // (ico_windows_test.cpp sees it drawn there).
+    if (entries[i].bitDepth > 8 && !platform::decodeIndexedPng(entries[i].data)) {
+      EXPECT_TRUE(hasBadge(*picture)) << icon << " entry " << i;
+    }
     const std::string name = std::to_string(i) + "-" + std::to_string(picture->width()) + "x" +
                              std::to_string(picture->height()) + ".rgba";
     const auto rgba = picture->rgba();
@@ -95,8 +99,8 @@ void expectReadersAgree(const std::string& icon, const std::vector<uint8_t>& ori
   EXPECT_EQ(read.status, 0) << "the original\n" << read.out << read.err;
 }
 
-// The copy's entries are the original's, in its order, each at its size and in its encoding;
-// gives the copy's.
+// The copy's entries are the original's, in its order, each at its size, in its encoding and
+// depth, with its directory line's depth fields; gives the copy's.
 std::vector<ico::Entry> expectEntryForEntry(const std::vector<uint8_t>& original,
                                             const std::string& copy) {
   const std::vector<ico::Entry> before = entriesOf(original);
@@ -105,6 +109,8 @@ std::vector<ico::Entry> expectEntryForEntry(const std::vector<uint8_t>& original
   for (size_t i = 0; i < std::min(after.size(), before.size()); ++i) {
     EXPECT_EQ(after[i].width, before[i].width) << i;
     EXPECT_EQ(after[i].encoding, before[i].encoding) << i;
+    EXPECT_EQ(after[i].bitDepth, before[i].bitDepth) << i;
+    EXPECT_TRUE(after[i].line == before[i].line) << i;
   }
   return after;
 }
@@ -140,7 +146,17 @@ TEST(IcoOutput, ACopyKeepsEveryEntryInItsPlaceSizeAndEncoding) {
   for (uint32_t i = 0; i < 256; ++i) palette256.push_back(i * 0x00010101);
   const auto none = [](int, int) { return false; };
   const auto ring = [](int x, int y) { return x < 2 || y < 2; };
+  // A palette PNG of 8 bits, its first colour transparent along the top.
+  testing_support::LibpngOptions indexed;
+  indexed.colorType = PNG_COLOR_TYPE_PALETTE;
+  for (int i = 0; i < 256; ++i)
+    indexed.palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)});
+  indexed.trns = {0};
+  std::vector<std::vector<uint8_t>> rows(40, std::vector<uint8_t>(40));
+  for (int y = 2; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) rows[y][x] = uint8_t(1 + (x * 5 + y) % 255);
   const std::vector<std::pair<int, std::vector<uint8_t>>> kinds = {
+      {40, testing_support::libpngWrite(40, 40, rows, indexed)},
       {256, png(256)},
       {16, testing_support::bitmap(
                16, 1, {0, 0x00FFFFFF}, [](int x, int) { return uint32_t(x % 2); }, ring)},
@@ -160,12 +176,20 @@ TEST(IcoOutput, ACopyKeepsEveryEntryInItsPlaceSizeAndEncoding) {
   const ProcessResult result = badgewright(dir / "app.ico", dir / "app.ico");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"app.ico"});
-  // Bitmaps of every depth come back as 32-bit ones.
-  for (const ico::Entry& entry : expectEntryForEntry(original, dir / "app.ico"))
-    EXPECT_EQ(entry.bitDepth, 32) << entry.width;
+  expectEntryForEntry(original, dir / "app.ico");
   expectReadersAgree(dir / "app.ico", original);
   // Every kind of entry serves as a base too.
   EXPECT_EQ(badgewright(dir / "app.ico", dir / "app.icns").status, 0);
+  // GdkPixbuf misreads that icon; it reads one of palette bitmaps alone, taking the deepest.
+  const std::vector<uint8_t> palettes = testing_support::container(
+      {{24, testing_support::bitmap(
+                24, 4, palette16, [](int x, int y) { return uint32_t((x + y) % 16); }, ring)},
+       {48, testing_support::bitmap(
+                48, 8, palette256, [](int x, int y) { return uint32_t(x * 5 + y); }, ring)}});
+  testing_support::writeBytes(dir / "palettes.ico", palettes);
+  ASSERT_EQ(badgewright(dir / "palettes.ico", dir / "palettes.ico").status, 0);
+  expectEntryForEntry(palettes, dir / "palettes.ico");
+  expectReadersAgree(dir / "palettes.ico", palettes);
 }
 
 TEST(IcoOutput, RealIconsAreBadgedEntryForEntry) {

@@ -1,6 +1,7 @@
 #pragma once
 // Picture codecs. Each decoder works on the bytes of a whole file, checks every declared size
 // against kLimits before allocating, and returns straight-alpha RGBA, or nothing.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -89,6 +90,26 @@ class PendingPng {
 // Starts encoding the picture; the pixels are shared, not copied, and must not change until it
 // is taken. Nothing when memory runs out before it is under way.
 std::shared_ptr<PendingPng> encodePngAhead(const PngPicture& picture);
+
+// A PNG of colour type 3 as it stores its pixels: an index into its palette for each one, rows
+// top to bottom. The palette's colours are RGBA, with the alpha its tRNS chunk gives (255 past
+// that chunk's end).
+struct IndexedPicture {
+  int width = 0, height = 0;
+  int bitDepth = 8;  // bits an index: 1, 2, 4 or 8
+  std::vector<std::array<uint8_t, 4>> palette;
+  size_t alphas = 0;  // the colours the tRNS chunk gives an alpha: 0 without one
+  std::vector<uint8_t> indices;
+};
+
+// Nothing for a PNG of another colour type, or one that does not decode (an index past the
+// palette included).
+std::optional<IndexedPicture> decodeIndexedPng(std::span<const uint8_t> bytes);
+
+// PNG bytes of the picture at its bit depth with its palette, and a tRNS chunk of its alphas or,
+// if more, up to its last colour that is not opaque. Nothing when it cannot be encoded (an index
+// past the palette, a palette over 2^bitDepth colours).
+std::optional<std::vector<uint8_t>> encodeIndexedPng(const IndexedPicture& picture);
 
 // How a WebP file codes its picture: lossless or lossy, with an alpha channel or without.
 struct WebpKind {

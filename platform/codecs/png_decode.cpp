@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include "platform/codecs/byte_cursor.h"
 #include "platform/codecs/codecs.h"
@@ -105,6 +106,74 @@ std::optional<RasterImage> decodePng(std::span<const uint8_t> bytes) {
   if (!readPng(read.png, read.info, bytes.size(), &state)) return std::nullopt;
   return RasterImage(static_cast<int>(state.width), static_cast<int>(state.height),
                      std::move(state.pixels));
+}
+
+namespace {
+
+struct IndexedState {
+  IndexedPicture picture;
+  std::vector<png_bytep> rows;
+};
+
+// As readPng, for decodeIndexedPng: the indices unpacked to a byte each, and the palette.
+bool readIndexedPng(png_structp png, png_infop info, size_t fileBytes, IndexedState* state) {
+  IndexedPicture* out = &state->picture;
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_user_limits(png, kLimits.maxPictureEdge, kLimits.maxPictureEdge);
+  png_set_chunk_malloc_max(png, kLimits.maxPngChunkBytes);
+  png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_QUIET_USE);
+  png_read_info(png, info);
+  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || !plausibleSize(w, h, fileBytes))
+    return false;
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count) != PNG_INFO_PLTE || count < 1) return false;
+  png_bytep alpha = nullptr;
+  int alphas = 0;
+  if (png_get_tRNS(png, info, &alpha, &alphas, nullptr) != PNG_INFO_tRNS) alphas = 0;
+  out->alphas = size_t(std::clamp(alphas, 0, count));
+  for (int i = 0; i < count; ++i)
+    out->palette.push_back(
+        {colours[i].red, colours[i].green, colours[i].blue, uint8_t(i < alphas ? alpha[i] : 255)});
+  out->bitDepth = png_get_bit_depth(png, info);
+  png_set_packing(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != size_t(w)) return false;
+  out->indices.resize(size_t(w) * h);
+  state->rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) state->rows[y] = out->indices.data() + size_t(y) * w;
+  png_read_image(png, state->rows.data());
+  out->width = static_cast<int>(w);
+  out->height = static_cast<int>(h);
+  return true;
+}
+
+}  // namespace
+
+std::optional<IndexedPicture> decodeIndexedPng(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0 || !chunksBeforeImageDataFit(bytes))
+    return std::nullopt;
+  PngRead read;
+  const Handle<PngRead, destroyPngRead> owner(&read);
+  read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quietWarning);
+  if (!read.png) return std::nullopt;
+  read.info = png_create_info_struct(read.png);
+  if (!read.info) return std::nullopt;
+  ByteCursor reader{bytes};
+  png_set_read_fn(read.png, &reader, readBytes);
+  IndexedState state;
+  try {
+    if (!readIndexedPng(read.png, read.info, bytes.size(), &state)) return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  const IndexedPicture& picture = state.picture;
+  if (std::any_of(picture.indices.begin(), picture.indices.end(),
+                  [&](uint8_t i) { return i >= picture.palette.size(); }))
+    return std::nullopt;
+  return std::move(state.picture);
 }
 
 std::optional<PixelSize> checkPng(std::span<const uint8_t> bytes) {

@@ -214,3 +214,76 @@ TEST(HasAlphaChannel, OtherFormatsByWhetherAPixelIsTransparent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Palette PNGs as libpng writes them: at each depth, interlaced or not, with a tRNS chunk of
+// some colours or none.
+TEST(IndexedPng, ReadsAndWritesIndicesPaletteAndAlphasAsStored) {
+  const struct {
+    int depth;
+    bool interlace;
+    std::vector<uint8_t> trns;
+  } cases[] = {{1, false, {}}, {2, true, {0, 128}}, {4, false, {0}}, {8, true, {7, 255, 255}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("depth " + std::to_string(c.depth));
+    const int colours = 1 << c.depth, w = 13, h = 9;
+    testing_support::LibpngOptions options;
+    options.depth = c.depth;
+    options.colorType = PNG_COLOR_TYPE_PALETTE;
+    options.interlace = c.interlace;
+    options.trns = c.trns;
+    for (int i = 0; i < colours; ++i)
+      options.palette.push_back({uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 7)});
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<uint8_t> indices;
+    for (int y = 0; y < h; ++y) {
+      std::vector<uint8_t> row((w * c.depth + 7) / 8);
+      for (int x = 0; x < w; ++x) {
+        const int index = (x * 5 + y * 3) % colours;
+        indices.push_back(uint8_t(index));
+        row[x * c.depth / 8] |= uint8_t(index << (8 - c.depth - x * c.depth % 8));
+      }
+      rows.push_back(row);
+    }
+    const std::vector<uint8_t> file = testing_support::libpngWrite(w, h, rows, options);
+    const std::optional<platform::IndexedPicture> read = platform::decodeIndexedPng(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->width, w);
+    EXPECT_EQ(read->height, h);
+    EXPECT_EQ(read->bitDepth, c.depth);
+    EXPECT_EQ(read->indices, indices);
+    EXPECT_EQ(read->alphas, c.trns.size());
+    ASSERT_EQ(read->palette.size(), size_t(colours));
+    for (int i = 0; i < colours; ++i) {
+      const uint8_t alpha = size_t(i) < c.trns.size() ? c.trns[i] : 255;
+      EXPECT_EQ(read->palette[i],
+                (std::array<uint8_t, 4>{uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 7), alpha}))
+          << i;
+    }
+    // Written again: the same picture, as libpng reads it too.
+    const std::optional<std::vector<uint8_t>> written = platform::encodeIndexedPng(*read);
+    ASSERT_TRUE(written);
+    const std::optional<platform::IndexedPicture> again = platform::decodeIndexedPng(*written);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->bitDepth, c.depth);
+    EXPECT_EQ(again->indices, read->indices);
+    EXPECT_EQ(again->palette, read->palette);
+    EXPECT_EQ(again->alphas, read->alphas);
+    EXPECT_EQ(testing_support::libpngReadRgba(*written), testing_support::libpngReadRgba(file));
+  }
+}
+
+TEST(IndexedPng, OtherPicturesAndIndicesPastThePaletteAreRefused) {
+  const std::vector<uint8_t> rgba =
+      *platform::encodePng(testing_support::solidPicture(4, 4, 1, 2, 3, 255), 4, 4);
+  EXPECT_FALSE(platform::decodeIndexedPng(rgba)) << "an RGBA PNG";
+  platform::IndexedPicture picture{2, 2, 1, {{0, 0, 0, 255}, {9, 9, 9, 255}}, 0, {0, 1, 1, 2}};
+  EXPECT_FALSE(platform::encodeIndexedPng(picture)) << "an index past the palette";
+  picture.indices = {0, 1, 1, 0};
+  EXPECT_TRUE(platform::encodeIndexedPng(picture));
+  picture.palette.push_back({1, 1, 1, 255});
+  EXPECT_FALSE(platform::encodeIndexedPng(picture)) << "three colours at one bit";
+}
+
+}  // namespace
