@@ -1,10 +1,16 @@
 #!/usr/bin/python3
 """Draws docs/contact-sheet.png from the tool's real output: the sample base badged with several
-labels and colours, at 16, 32, 128 and 1024 px, and a row of icon folders (a Tauri folder and an
-Android res folder made by make_app_folders.py, each badged in one run). 16 and 32 px are shown enlarged four times
-(nearest neighbour, so their pixels stay visible) and 1024 px at a quarter.
+labels and colours, at 16, 32, 128 and 1024 px, a row of icon folders (a Tauri folder and an
+Android res folder made by make_app_folders.py, each badged in one run), and a row of the icon
+where it is shown: what Windows draws at 32 px from an icon with palette entries beside 32-bit
+ones (run under Wine with the test suite's tests/windows/ico_pick.c), a themed Android icon whose
+monochrome layer is a vector drawable, and a tinted Xcode picture as the system colours it. 16 and
+32 px are shown enlarged four times (nearest neighbour, so their pixels stay visible) and 1024 px
+at a quarter.
 
-Usage: contact_sheet.py BUILD_DIR OUTPUT.png"""
+Usage: contact_sheet.py BUILD_DIR OUTPUT.png
+The Windows cells need Wine and ico_pick.exe, which a test build (build/, with the MinGW cross
+compiler installed by scripts/setup) makes; BUILD_DIR/ico_pick.exe is used, else build/'s."""
 import os
 import subprocess
 import sys
@@ -43,7 +49,7 @@ def main():
     font = ImageFont.load_default()
     width = MARGIN + len(COLUMNS) * (CELL + MARGIN)
     script_rows = (len(SCRIPTS) + len(COLUMNS) - 1) // len(COLUMNS)
-    height = CAPTION + (len(VARIANTS) + 2 * script_rows + 1) * (CELL + CAPTION + MARGIN)
+    height = CAPTION + (len(VARIANTS) + 2 * script_rows + 2) * (CELL + CAPTION + MARGIN)
     sheet = Image.new("RGBA", (width, height), (245, 245, 247, 255))
     draw = ImageDraw.Draw(sheet)
     for c, (px, _, zoom) in enumerate(COLUMNS):
@@ -88,6 +94,8 @@ def main():
                 draw.text((left, top + CELL + 6), f"{caption}, {px} px", fill="black", font=font)
         folders_row(build, tmp, sheet, draw, font,
                     CAPTION + (len(VARIANTS) + 2 * script_rows) * (CELL + CAPTION + MARGIN))
+        shown_row(build, tmp, sheet, draw, font,
+                  CAPTION + (len(VARIANTS) + 2 * script_rows + 1) * (CELL + CAPTION + MARGIN))
     sheet.save(out, optimize=True)
 
 
@@ -117,6 +125,74 @@ def folders_row(build, tmp, sheet, draw, font, top):
         left = MARGIN + c * (CELL + MARGIN)
         sheet.alpha_composite(picture, (left + (CELL - shown) // 2, top + (CELL - shown) // 2))
         draw.text((left, top + CELL + 6), caption, fill="black", font=font)
+
+
+def shown_row(build, tmp, sheet, draw, font, top):
+    """The icon where it is shown: Windows' pick before and after badging, a themed icon with a
+    vector monochrome layer, a tinted picture (label 5, red)."""
+    import android_masks
+    import make_app_folders
+    before, after = windows_pick(build, tmp)
+    base = Image.open(os.path.join(make_app_folders.SAMPLES, "App.png")).convert("RGBA")
+    res = os.path.join(tmp, "themed-res")
+    make_app_folders.android_res(base, res)
+    android_masks.use_vector_monochrome(res)
+    subprocess.run([os.path.join(build, "badgewright"), "--input", res, "--output", res,
+                    "--label", "5", "--color", "#DC2626"], check=True)
+    themed = android_masks.masked(android_masks.themed_icon(res), "circle")
+    cells = [(before, 4, "Windows draws at 32 px: before"),
+             (after, 4, "Windows draws at 32 px: badged"),
+             (themed, 256 / android_masks.VIEW, "Android 13 themed, vector monochrome"),
+             (tinted_cell(build, tmp), 0.25, "Xcode tinted picture, as tinted")]
+    for c, (picture, zoom, caption) in enumerate(cells):
+        shown = int(picture.width * zoom)
+        resample = Image.NEAREST if zoom >= 1 and zoom == int(zoom) else Image.LANCZOS
+        picture = picture.resize((shown, shown), resample)
+        left = MARGIN + c * (CELL + MARGIN)
+        sheet.alpha_composite(picture, (left + (CELL - shown) // 2, top + (CELL - shown) // 2))
+        draw.text((left, top + CELL + 6), caption, fill="black", font=font)
+
+
+def windows_pick(build, tmp):
+    """What Windows draws at 32 px (over white) from an icon whose 32 px is held three times, at
+    4, 8 and 32 bits, as old icons hold it, and from its badged copy (label 5, red)."""
+    import shutil
+    import struct
+    import make_ico
+    here = os.path.dirname(os.path.abspath(__file__))
+    exe = next(p for p in (os.path.join(build, "ico_pick.exe"),
+                           os.path.join(here, "..", "build", "ico_pick.exe")) if os.path.exists(p))
+    wine = shutil.which("wine64") or shutil.which("wine") or "/usr/lib/wine/wine64"
+    base = Image.open(os.path.join(here, "..", "samples", "App.png")).convert("RGBA")
+    art = base.resize((32, 32), Image.LANCZOS)
+    entries = [make_ico.bitmap(art, bits) for bits in (4, 8, 32)]
+    directory = struct.pack("<HHH", 0, 1, len(entries))
+    offset = 6 + 16 * len(entries)
+    for bits, data in zip((4, 8, 32), entries):
+        directory += struct.pack("<BBBBHHII", 32, 32, 16 if bits == 4 else 0, 0, 1, bits,
+                                 len(data), offset)
+        offset += len(data)
+    icon = os.path.join(tmp, "old.ico")
+    with open(icon, "wb") as f:
+        f.write(directory + b"".join(entries))
+    badged = os.path.join(tmp, "old-badged.ico")
+    subprocess.run([os.path.join(build, "badgewright"), "--input", icon, "--output", badged,
+                    "--label", "5", "--color", "#DC2626"], check=True)
+    out = os.path.join(tmp, "drawn")
+    os.makedirs(out)
+    env = dict(os.environ, WINEPREFIX=os.path.join(tmp, "wine"), WINEDEBUG="-all", DISPLAY="",
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    lines = subprocess.run([wine, exe, "Z:" + out, "Z:" + icon, "Z:" + badged], env=env,
+                           check=True, capture_output=True, text=True).stdout.split("\n")
+    pictures = []
+    for n in (0, 1):
+        entry = next(line.split()[-1] for line in lines
+                     if line.startswith(f"pick {n} directory 32 colour "))
+        with open(os.path.join(out, f"{n}-{entry}.bgra"), "rb") as f:
+            black_then_white = f.read()
+        white = black_then_white[len(black_then_white) // 2:]
+        pictures.append(Image.frombytes("RGBA", (32, 32), white, "raw", "BGRA"))
+    return pictures
 
 
 def tinted_cell(build, tmp):
