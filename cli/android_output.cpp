@@ -34,6 +34,7 @@ std::string_view textOf(std::span<const uint8_t> bytes) {
 // in the copy, which the folder run tells as the user's paths.
 struct Resources {
   const Pipeline& pipeline;
+  const Job& job;
   const std::string& source;
   const std::string& copy;
   bool overrides;
@@ -234,10 +235,7 @@ Outcome writeClearedLayer(const Resources& r, std::string_view reference, std::s
       if (!mapped.ok() || !pictureRunFor(mapped.value().bytes())) continue;
       const std::optional<platform::RasterImage> picture =
           platform::decodePicture(mapped.value().bytes());
-      if (!picture) {
-        args.input = path;  // the message names the picture
-        return undecodable(mapped.value().bytes());
-      }
+      if (!picture) return undecodable(path, mapped.value().bytes());
       std::optional<platform::RasterImage> clear = withBadgePlaceCleared(*picture);
       if (!clear) return {4, "could not render: the badge\n"};
       const std::optional<std::vector<uint8_t>> png =
@@ -502,14 +500,15 @@ Outcome badgeAdaptiveIcon(const Resources& r, DrawableIndex& drawables, const st
   if (!android::readAdaptiveIcon(document)) return {0, ""};
   const std::string iconName(android::resourceName(file));
   const std::string drawableFolder = android::drawableFolderFor(folder);
-  args.input = from;  // a message about the icon names it
+  // A message about the icon names it.
   Result<std::string> original = iconBehindOurs(r, drawableFolder, document);
-  if (!original.ok()) return unloadable(original.error().description);
+  if (!original.ok()) return unloadable(from, original.error().description);
   const std::optional<android::AdaptiveIcon> icon = android::readAdaptiveIcon(original.value());
-  if (!icon) return unloadable("the layer-lists of ours it names give back no adaptive icon");
+  if (!icon) return unloadable(from, "the layer-lists of ours it names give back no adaptive icon");
   for (std::string_view reference : android::referencesIn(original.value()))
     if (!android::referencedName(reference)->starts_with(android::kOurPrefix))
-      if (std::optional<std::string> refused = layers.add(reference)) return unloadable(*refused);
+      if (std::optional<std::string> refused = layers.add(reference))
+        return unloadable(from, *refused);
 
   struct Edit {
     const android::Layer* layer;
@@ -528,7 +527,7 @@ Outcome badgeAdaptiveIcon(const Resources& r, DrawableIndex& drawables, const st
                       "has no badge\n";
       continue;
     }
-    if (args.label.empty()) continue;
+    if (r.job.label.empty()) continue;
     const bool mono = role == "monochrome";
     // A themed icon is drawn from its monochrome layer's alpha alone: the badge's label, cut out
     // of its disc, shows only where nothing of the layer lies below it, so the layer is stacked
@@ -599,7 +598,7 @@ Outcome badgeAdaptiveIcon(const Resources& r, DrawableIndex& drawables, const st
 Outcome writeBadgeDrawables(const Resources& r, bool monochrome) {
   for (const android::Density& density : android::kDensities) {
     std::optional<platform::RasterImage> badge =
-        renderBadgeLayer(density.edge, args.label, badgeColor, monochrome);
+        renderBadgeLayer(density.edge, r.job.label, r.job.color, monochrome);
     if (!badge) return {4, "could not render: the badge\n"};
     std::optional<std::vector<uint8_t>> png =
         platform::encodePng(*badge, density.edge, density.edge);
@@ -625,17 +624,14 @@ Outcome badgeForegroundPicture(const Resources& r, const std::string& folder,
   const std::span<const uint8_t> bytes = mapped.value().bytes();
   std::optional<std::vector<uint8_t>> out;
   const bool webp = platform::sniffFormat(bytes) == platform::PictureFormat::kWebp;
-  if (args.label.empty()) {
+  if (r.job.label.empty()) {
     if (!r.overrides) return {0, ""};
     out.emplace(bytes.begin(), bytes.end());
   } else {
     const std::optional<platform::RasterImage> picture = platform::decodePicture(bytes);
-    if (!picture) {
-      args.input = from;  // the message names the picture
-      return undecodable(bytes);
-    }
+    if (!picture) return undecodable(from, bytes);
     const std::optional<platform::RasterImage> badged =
-        withAdaptiveBadge(*picture, args.label, badgeColor);
+        withAdaptiveBadge(*picture, r.job.label, r.job.color);
     if (!badged) return {4, "could not render: " + from + "\n"};
     const bool opaque = !platform::hasAlphaChannel(bytes, *picture);
     platform::WebpKind kind = platform::webpKind(bytes).value_or(platform::WebpKind{});
@@ -657,11 +653,10 @@ bool isAndroidResources(const std::string& path) {
   return isItem(path, ItemKind::kDirectory) && !foldersOf(path, android::isMipmapFolder).empty();
 }
 
-Outcome badgeAndroidResources(const Pipeline& pipeline, const std::string& source,
+Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const std::string& source,
                               const std::string& copy, bool overrides, std::string& warnings) {
-  const Resources r{pipeline, source, copy, overrides, warnings};
+  const Resources r{pipeline, job, source, copy, overrides, warnings};
   if (std::optional<IconError> error = removeOurs(r)) return failedWrite(*error);
-  badgeColor = colorFromHex(args.color);
 
   Layers layers(source);
   DrawableIndex drawables(source);
@@ -669,7 +664,7 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const std::string& sourc
   std::vector<std::pair<std::string, std::string>> pictures;  // folder, file
   for (const std::string& folder : foldersOf(source, android::isMipmapFolder)) {
     Result<std::vector<std::string>> files = platform::listDirectory(joinPath(source, folder));
-    if (!files.ok()) return unloadable(files.error().description);
+    if (!files.ok()) return unloadable(source, files.error().description);
     for (const std::string& file : files.value()) {
       if (!isItem(joinPath(joinPath(source, folder), file), ItemKind::kRegularFile)) continue;
       if (platform::hasSuffixIgnoringCase(file, ".xml")) {
@@ -721,9 +716,8 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const std::string& sourc
       continue;
     }
     if (std::optional<IconError> error = makeRoom(r, c.folder, c.file)) return failedWrite(*error);
-    args.input = from;
-    args.output = joinPath(joinPath(copy, c.folder), c.file);
-    const Outcome outcome = c.run(pipeline);
+    const Outcome outcome =
+        c.run(pipeline, job.on(from, joinPath(joinPath(copy, c.folder), c.file)));
     if (outcome.status != 0) return outcome;
     warnings += outcome.message;
   }

@@ -6,22 +6,21 @@
 #include "platform/os/test_seams.h"
 
 // Every referenced file of the input's set redrawn with the badge, then the set written.
-Outcome runAppIconSet(const Pipeline& pipeline) {
-  if (platform::itemKind(*args.input, true) != platform::ItemKind::kDirectory) {
-    if (Result<platform::Image> base = pipeline.loadBase(*args.input); !base)
-      return unloadable(base.error().description);
+Outcome runAppIconSet(const Pipeline& pipeline, const Job& job) {
+  if (platform::itemKind(job.input, true) != platform::ItemKind::kDirectory) {
+    if (Result<platform::Image> base = pipeline.loadBase(job.input); !base)
+      return unloadable(job.input, base.error().description);
     return {5,
-            "asset catalog write failed: the input is not an asset catalog: " + *args.input + "\n"};
+            "asset catalog write failed: the input is not an asset catalog: " + job.input + "\n"};
   }
-  Result<catalog::AppIconSet> set = pipeline.loadSet(*args.input);
-  if (!set.ok() || set.value().files.empty()) return unloadable();
+  Result<catalog::AppIconSet> set = pipeline.loadSet(job.input);
+  if (!set.ok() || set.value().files.empty()) return unloadable(job.input);
   // Every file must be redrawn, so each must be a square picture that decodes.
   for (const catalog::SetFile& file : set.value().files) {
-    if (!file.size) return undecodable(*file.bytes);
-    if (file.size->width != file.size->height) return unloadable();
+    if (!file.size) return undecodable(job.input, *file.bytes);
+    if (file.size->width != file.size->height) return unloadable(job.input);
   }
   platform::seams::pauseAt("loaded");
-  badgeColor = colorFromHex(args.color);
   // Each file is redrawn from its own picture: it is already at the size wanted, and a set may
   // hold different artwork at one size (another platform's, or a designer's own small sizes).
   // The system colours a tinted picture from its luminance alone, so its badge is grey.
@@ -29,10 +28,10 @@ Outcome runAppIconSet(const Pipeline& pipeline) {
       [&](const catalog::SetFile& file) -> Result<platform::RasterImage> {
     const Slot slot{
         file.size->width, [&] { return platform::decodePicture(*file.bytes); }, file.name,
-        catalog::isTinted(file.appearance) ? std::optional(greyOf(badgeColor)) : std::nullopt};
-    return drawSlot(pipeline, slot, nullptr);
+        catalog::isTinted(file.appearance) ? std::optional(greyOf(job.color)) : std::nullopt};
+    return drawSlot(pipeline, job, slot, nullptr);
   };
-  const Result<platform::Written> result = pipeline.writeSet(set.value(), draw, *args.output);
-  if (!result.ok()) return notDrawn(result.error(), "asset catalog");
+  const Result<platform::Written> result = pipeline.writeSet(set.value(), draw, job.output);
+  if (!result.ok()) return notDrawn(job.input, result.error(), "asset catalog");
   return written(result, "asset catalog");
 }

@@ -2,7 +2,7 @@
 
 #include "cli/outputs.h"
 
-Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Slot& slot,
+Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Job& job, const Slot& slot,
                                        const platform::Image* base) {
   std::optional<platform::Image> own;
   if (slot.own) {
@@ -12,7 +12,7 @@ Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Slot& slo
     own = platform::Image::fromPicture(std::move(*picture));
   }
   std::optional<platform::RasterImage> image =
-      pipeline.render(own ? *own : *base, slot.edge, args.label, slot.color.value_or(badgeColor));
+      pipeline.render(own ? *own : *base, slot.edge, job.label, slot.color.value_or(job.color));
   // A document whose drawing exceeded its budget is refused, whatever was drawn of it.
   if (!own)
     if (std::optional<IconError> failure = base->failure())
@@ -21,8 +21,8 @@ Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Slot& slo
   return std::move(*image);
 }
 
-Outcome notDrawn(const IconError& error, const std::string& what) {
-  if (error.domain == kUndecodable) return unloadable(error.description);
+Outcome notDrawn(const std::string& input, const IconError& error, const std::string& what) {
+  if (error.domain == kUndecodable) return unloadable(input, error.description);
   if (error.domain == kUndrawn) return {4, "could not render: " + error.description + "\n"};
   return written(std::optional<IconError>(error), what);
 }

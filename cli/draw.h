@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/driver.h"
+#include "cli/job.h"
 
 // A picture an output holds: its edge in pixels, and its own stored picture where it is redrawn
 // from that (an entry of an input icon, a file of an Xcode icon set) rather than from the base.
@@ -25,11 +26,12 @@ struct Slot {
 inline constexpr std::string_view kUndecodable = "undecodable";
 inline constexpr std::string_view kUndrawn = "undrawn";
 
-// The slot's picture with the badge of the run's label and colour: from its own picture, which
+// The slot's picture with the badge of the job's label and colour: from its own picture, which
 // must decode at edge x edge, else from base, which must then be given.
-Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Slot& slot,
+Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Job& job, const Slot& slot,
                                        const platform::Image* base);
 
-// The outcome of a failed drawing: status 3 for an undecodable picture, 4 for one the renderer
-// could not draw; any other error is the writer's, told as "<what> write failed".
-Outcome notDrawn(const IconError& error, const std::string& what);
+// The outcome of a failed drawing of the input's pictures: status 3 for an undecodable picture,
+// 4 for one the renderer could not draw; any other error is the writer's, told as "<what> write
+// failed".
+Outcome notDrawn(const std::string& input, const IconError& error, const std::string& what);

@@ -34,7 +34,7 @@ struct OutputFormat {
   std::string_view suffix;
   Takes takes;
   OutputKind kind;
-  Outcome (*run)(const Pipeline& pipeline);
+  Outcome (*run)(const Pipeline& pipeline, const Job& job);
 };
 constexpr OutputFormat kOutputFormats[] = {
     {".appiconset", Takes::kAnyInput, OutputKind::kAppIconSet, runAppIconSet},
@@ -77,11 +77,11 @@ std::string folderOf(const std::string& path) {
 // Runs on one target take turns: each holds the folder it writes into, and the one holding the
 // folder it reads, from before reading until its output is in place. Holding the output's
 // folder, a run also clears the scratch of our runs that were killed there.
-platform::FolderLocks lockTargets() {
-  std::vector<std::string> folders = {folderOf(*args.output)};
-  if (platform::itemKind(*args.input, true) == platform::ItemKind::kDirectory) {
-    Result<std::string> set = catalog::findAppIconSet(*args.input);
-    folders.push_back(folderOf(set.ok() ? set.value() : *args.input));
+platform::FolderLocks lockTargets(const Job& job) {
+  std::vector<std::string> folders = {folderOf(job.output)};
+  if (platform::itemKind(job.input, true) == platform::ItemKind::kDirectory) {
+    Result<std::string> set = catalog::findAppIconSet(job.input);
+    folders.push_back(folderOf(set.ok() ? set.value() : job.input));
   }
   platform::FolderLocks locks = platform::lockFolders(folders);
   if (locks.holds(folders[0])) platform::removeStaleScratch(folders[0]);
@@ -113,17 +113,19 @@ Pipeline realPipeline() {
 
 Outcome runDriver(const Pipeline& pipeline) {
   if (!args.input || !args.output) return {2, kUsage};
-  const platform::FolderLocks locks = lockTargets();
-  const bool plainFolder = isPlainFolder(*args.input);
-  const OutputFormat& format = outputFormatFor(*args.output, plainFolder);
-  if (format.kind != OutputKind::kIconBundle && isIconBundle(*args.input))
-    return unloadable("an .icon bundle is badged only into an .icon output");
+  const Job job = jobFrom(args);
+  badgeColor = job.color;
+  const platform::FolderLocks locks = lockTargets(job);
+  const bool plainFolder = isPlainFolder(job.input);
+  const OutputFormat& format = outputFormatFor(job.output, plainFolder);
+  if (format.kind != OutputKind::kIconBundle && isIconBundle(job.input))
+    return unloadable(job.input, "an .icon bundle is badged only into an .icon output");
   // A folder's icons keep their own formats: it is badged into a folder, or (as before folders
   // were) into an .icns or icon set from the one Xcode icon set it holds.
   if (plainFolder && (format.kind == OutputKind::kIco || format.kind == OutputKind::kSvg ||
                       format.kind == OutputKind::kPng || format.kind == OutputKind::kWebp))
-    return unloadable("a folder is badged into a folder, not into a single file");
-  return format.run(pipeline);
+    return unloadable(job.input, "a folder is badged into a folder, not into a single file");
+  return format.run(pipeline, job);
 }
 
 int badgewrightMain(int argc, const char* const* argv) {

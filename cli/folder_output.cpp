@@ -40,8 +40,8 @@ Run runForFolder(const std::string& path) {
 // from the source (an earlier run's layers name files the copy loses first). Folders of no format
 // of their own are walked, with the folders still to visit on the heap. The first run that fails
 // ends the walk with its outcome; warnings are gathered.
-Outcome badgeTree(const Pipeline& pipeline, const std::string& source, const std::string& copy,
-                  std::string& warnings) {
+Outcome badgeTree(const Pipeline& pipeline, const Job& job, const std::string& source,
+                  const std::string& copy, std::string& warnings) {
   std::vector<std::string> pending = {""};
   while (!pending.empty()) {
     const std::string folder = std::move(pending.back());
@@ -49,13 +49,13 @@ Outcome badgeTree(const Pipeline& pipeline, const std::string& source, const std
     const std::string here = folder.empty() ? copy : platform::joinPath(copy, folder);
     if (isAndroidResources(here)) {
       const std::string from = folder.empty() ? source : platform::joinPath(source, folder);
-      if (Outcome outcome = badgeAndroidResources(pipeline, from, here, false, warnings);
+      if (Outcome outcome = badgeAndroidResources(pipeline, job, from, here, false, warnings);
           outcome.status != 0)
         return outcome;
       continue;
     }
     Result<std::vector<std::string>> names = platform::listDirectory(here);
-    if (!names.ok()) return unloadable(names.error().description);
+    if (!names.ok()) return unloadable(job.input, names.error().description);
     for (auto name = names.value().rbegin(); name != names.value().rend(); ++name) {
       const std::string item = platform::joinPath(here, *name);
       Run run = nullptr;
@@ -71,9 +71,7 @@ Outcome badgeTree(const Pipeline& pipeline, const std::string& source, const std
           break;
       }
       if (!run) continue;
-      args.input = item;
-      args.output = item;
-      const Outcome outcome = run(pipeline);
+      const Outcome outcome = run(pipeline, job.on(item, item));
       if (outcome.status != 0) return outcome;
       warnings += outcome.message;
     }
@@ -145,8 +143,8 @@ std::string withUserPaths(std::string message, const std::string& copy, const st
 // every other item as it is, and whatever else the output holds kept. An Android resource folder
 // badged into another folder (a build type's resources, which override the main ones file by
 // file) gives only the files that override, added to what that folder holds.
-Outcome runFolder(const Pipeline& pipeline) {
-  const std::string source = *args.input, target = *args.output;
+Outcome runFolder(const Pipeline& pipeline, const Job& job) {
+  const std::string &source = job.input, &target = job.output;
   const bool overrides = isAndroidResources(source) && !platform::sameItem(source, target);
   const bool targetIsFolder = platform::itemKind(target, true) == platform::ItemKind::kDirectory;
   const std::string start = overrides ? target : source;
@@ -171,8 +169,8 @@ Outcome runFolder(const Pipeline& pipeline) {
           return error;
     }
     platform::seams::pauseAt("copied");
-    failed = overrides ? badgeAndroidResources(pipeline, source, built, true, warnings)
-                       : badgeTree(pipeline, source, built, warnings);
+    failed = overrides ? badgeAndroidResources(pipeline, job, source, built, true, warnings)
+                       : badgeTree(pipeline, job, source, built, warnings);
     if (failed.status != 0) return IconError{"folder", failed.status, ""};
     return std::nullopt;
   };
@@ -191,8 +189,6 @@ Outcome runFolder(const Pipeline& pipeline) {
   const Result<platform::Written> result = platform::replaceDirectory(
       target, build, platform::permissionBits(overrides && targetIsFolder ? target : source), start,
       &leftAlone);
-  args.input = source;
-  args.output = target;
   Outcome outcome = failed.status != 0 ? failed : written(result, "folder");
   if (outcome.status != 0)
     for (const std::string& folder : madeFolders) platform::removeEmptyFolder(folder);

@@ -15,7 +15,7 @@ constexpr uint64_t kMaxRedrawnPixels = uint64_t(4) << 20;
 // A Windows icon: a badged copy of an input icon, entry for entry, each redrawn from its own
 // picture and stored as it was (ico::encodeAs), so that Windows picks the same entry for every
 // size and colour depth; or a new application icon drawn from the base.
-Outcome runIco(const Pipeline& pipeline) {
+Outcome runIco(const Pipeline& pipeline, const Job& job) {
   struct Entry {
     Slot slot;
     ico::Encoding encoding;
@@ -26,18 +26,18 @@ Outcome runIco(const Pipeline& pipeline) {
   // The input's bytes are kept only when it is an icon, whose entries are drawn from them.
   std::optional<platform::MappedFile> icon;
   if (Result<platform::MappedFile> file =
-          platform::MappedFile::open(*args.input, platform::kLimits.maxInputBytes);
+          platform::MappedFile::open(job.input, platform::kLimits.maxInputBytes);
       file.ok() && ico::looksLikeIco(file.value().bytes()))
     icon.emplace(std::move(file.value()));
   if (icon) {
     Result<std::vector<ico::Entry>> parsed = ico::parseIco(icon->bytes());
-    if (!parsed.ok()) return unloadable(parsed.error().description);
+    if (!parsed.ok()) return unloadable(job.input, parsed.error().description);
     // Every entry is drawn: a small file may declare many large ones.
     uint64_t pixels = 0;
     for (const ico::Entry& entry : parsed.value()) {
       if (entry.width != entry.height)
-        return unloadable("entry " + std::to_string(entries.size() + 1) +
-                          " is not square, and only square entries are redrawn");
+        return unloadable(job.input, "entry " + std::to_string(entries.size() + 1) +
+                                         " is not square, and only square entries are redrawn");
       pixels += uint64_t(entry.width) * uint64_t(entry.height);
       const auto own = [&icon, entry]() -> std::optional<platform::RasterImage> {
         std::optional<platform::RasterImage> picture = ico::decodeEntry(entry);
@@ -49,26 +49,26 @@ Outcome runIco(const Pipeline& pipeline) {
                          entry});
     }
     if (pixels > kMaxRedrawnPixels)
-      return unloadable("its entries hold more pixels than a copy redraws");
+      return unloadable(job.input, "its entries hold more pixels than a copy redraws");
   } else {
-    Result<platform::Image> loaded = pipeline.loadBase(*args.input);
-    if (!loaded) return unloadable(loaded.error().description);
+    Result<platform::Image> loaded = pipeline.loadBase(job.input);
+    if (!loaded) return unloadable(job.input, loaded.error().description);
     base = std::move(loaded.value());
     for (const ico::Slot& slot : ico::kApplicationIcon)
       entries.push_back(
           {{slot.edge, {}, "the " + std::to_string(slot.edge) + " px entry"}, slot.encoding, {}});
   }
   platform::seams::pauseAt("loaded");
-  badgeColor = colorFromHex(args.color);
   // One entry at a time: only the encoded bytes of those done are kept.
   std::vector<ico::EncodedEntry> encoded;
   for (const Entry& entry : entries) {
-    Result<platform::RasterImage> image = drawSlot(pipeline, entry.slot, base ? &*base : nullptr);
-    if (!image.ok()) return notDrawn(image.error(), "ico");
+    Result<platform::RasterImage> image =
+        drawSlot(pipeline, job, entry.slot, base ? &*base : nullptr);
+    if (!image.ok()) return notDrawn(job.input, image.error(), "ico");
     if (entry.original) {
       Result<ico::EncodedEntry> bytes = ico::encodeAs(*entry.original, image.value());
       // The entry's stored pixels are read again: the input must still hold them.
-      if (icon->shrank()) return unloadable(entry.slot.name + " does not decode");
+      if (icon->shrank()) return unloadable(job.input, entry.slot.name + " does not decode");
       if (!bytes.ok())
         return {5, "ico write failed: could not encode " + entry.slot.name + ": " +
                        bytes.error().description + "\n"};
@@ -81,5 +81,5 @@ Outcome runIco(const Pipeline& pipeline) {
     encoded.push_back(std::move(*bytes));
   }
   base.reset();
-  return written(ico::writeIco(encoded, *args.output), "ico");
+  return written(ico::writeIco(encoded, job.output), "ico");
 }

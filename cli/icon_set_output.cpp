@@ -11,12 +11,11 @@ namespace {
 
 // The ten entries of the size table drawn from the base, packed into an .icns or written as an
 // iconset folder.
-Outcome runIconSet(const Pipeline& pipeline, bool folder) {
-  Result<platform::Image> loaded = pipeline.loadBase(*args.input);
-  if (!loaded) return unloadable(loaded.error().description);
+Outcome runIconSet(const Pipeline& pipeline, const Job& job, bool folder) {
+  Result<platform::Image> loaded = pipeline.loadBase(job.input);
+  if (!loaded) return unloadable(job.input, loaded.error().description);
   std::optional<platform::Image> base = std::move(loaded.value());
   platform::seams::pauseAt("loaded");
-  badgeColor = colorFromHex(args.color);
   // Each edge is drawn once, the largest first: its encoding, the longest of a run, goes on on
   // the other cores while the smaller ones are drawn, rather than after them all. An edge the
   // renderer cannot draw is tried again for each entry that has it, and left out when none
@@ -28,8 +27,9 @@ Outcome runIconSet(const Pipeline& pipeline, bool folder) {
   std::vector<int> failed;  // an edge for each draw of it that failed
   for (const int edge : edges) {
     if (!drawn.empty() && drawn.back().size == edge) continue;
-    Result<platform::RasterImage> image = drawSlot(pipeline, {edge, {}, ""}, &*base);
-    if (!image.ok() && image.error().domain == kUndecodable) return notDrawn(image.error(), "icns");
+    Result<platform::RasterImage> image = drawSlot(pipeline, job, {edge, {}, ""}, &*base);
+    if (!image.ok() && image.error().domain == kUndecodable)
+      return notDrawn(job.input, image.error(), "icns");
     if (!image.ok()) {
       failed.push_back(edge);
       continue;
@@ -54,13 +54,17 @@ Outcome runIconSet(const Pipeline& pipeline, bool folder) {
     if (same != drawn.end()) rendered.push_back({entry.size, entry.scale, same->image, same->png});
   }
   if (rendered.empty()) return {4, "no sizes rendered\n"};
-  if (folder) return written(pipeline.writeFolder(rendered, *args.output), "icon set");
-  if (std::optional<IconError> error = pipeline.write(rendered, *args.output))
+  if (folder) return written(pipeline.writeFolder(rendered, job.output), "icon set");
+  if (std::optional<IconError> error = pipeline.write(rendered, job.output))
     return {5, "icns write failed: " + error->description + "\n"};
   return {0, ""};
 }
 
 }  // namespace
 
-Outcome runIcns(const Pipeline& pipeline) { return runIconSet(pipeline, false); }
-Outcome runIconsetFolder(const Pipeline& pipeline) { return runIconSet(pipeline, true); }
+Outcome runIcns(const Pipeline& pipeline, const Job& job) {
+  return runIconSet(pipeline, job, false);
+}
+Outcome runIconsetFolder(const Pipeline& pipeline, const Job& job) {
+  return runIconSet(pipeline, job, true);
+}

@@ -1,13 +1,13 @@
 #include "cli/outputs.h"
 #include "platform/codecs/codecs.h"
 
-Outcome unloadable(const std::string& why) {
-  return {3, "could not load input: " + *args.input + (why.empty() ? "" : ": " + why) + "\n"};
+Outcome unloadable(const std::string& input, const std::string& why) {
+  return {3, "could not load input: " + input + (why.empty() ? "" : ": " + why) + "\n"};
 }
 
-Outcome undecodable(std::span<const uint8_t> bytes) {
+Outcome undecodable(const std::string& input, std::span<const uint8_t> bytes) {
   const std::optional<IconError> missing = platform::missingLibrary(platform::sniffFormat(bytes));
-  return unloadable(missing ? missing->description : "");
+  return unloadable(input, missing ? missing->description : "");
 }
 
 Outcome written(const std::optional<IconError>& error, const std::string& what) {

@@ -1,33 +1,33 @@
 #pragma once
 // The runs of the output formats the driver's table names, one file each, and what they share.
-// Each runs the whole job for its format on the global `args`, after the driver has taken its
-// locks.
+// Each runs the whole job for its format, after the driver has taken its locks.
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "cli/driver.h"
+#include "cli/job.h"
 
 // An .icns, or the same ten pictures as an .iconset folder.
-Outcome runIcns(const Pipeline& pipeline);
-Outcome runIconsetFolder(const Pipeline& pipeline);
+Outcome runIcns(const Pipeline& pipeline, const Job& job);
+Outcome runIconsetFolder(const Pipeline& pipeline, const Job& job);
 // A badged copy of the input's Xcode icon set.
-Outcome runAppIconSet(const Pipeline& pipeline);
+Outcome runAppIconSet(const Pipeline& pipeline, const Job& job);
 // A copy of the input's Icon Composer bundle with the badge as a layer.
-Outcome runIconBundle(const Pipeline& pipeline);
+Outcome runIconBundle(const Pipeline& pipeline, const Job& job);
 // A Windows icon.
-Outcome runIco(const Pipeline& pipeline);
+Outcome runIco(const Pipeline& pipeline, const Job& job);
 // An SVG document with the badge as vector elements.
-Outcome runSvg(const Pipeline& pipeline);
+Outcome runSvg(const Pipeline& pipeline, const Job& job);
 // A folder with every icon in it badged in its own format.
-Outcome runFolder(const Pipeline& pipeline);
+Outcome runFolder(const Pipeline& pipeline, const Job& job);
 // One picture, as PNG or as WebP.
-Outcome runPng(const Pipeline& pipeline);
-Outcome runWebp(const Pipeline& pipeline);
+Outcome runPng(const Pipeline& pipeline, const Job& job);
+Outcome runWebp(const Pipeline& pipeline, const Job& job);
 
 // A run of one item into its copy, as folders use them.
-using Run = Outcome (*)(const Pipeline&);
+using Run = Outcome (*)(const Pipeline&, const Job&);
 // The run that redraws a square PNG or WebP picture, by its content; nothing for any other.
 Run pictureRunFor(std::span<const uint8_t> bytes);
 
@@ -42,14 +42,15 @@ bool isAndroidResources(const std::string& path);
 // which then gets only the files that override the source's (and loses other files of the
 // resources written, and the adaptive icons an earlier run wrote). Warnings are added to
 // `warnings`.
-Outcome badgeAndroidResources(const Pipeline& pipeline, const std::string& source,
+Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const std::string& source,
                               const std::string& copy, bool overrides, std::string& warnings);
 
-// The outcome of an input that cannot be loaded, with the reason when one is given.
-Outcome unloadable(const std::string& why = "");
+// The outcome of an input that cannot be loaded, named by its path, with the reason when one is
+// given.
+Outcome unloadable(const std::string& input, const std::string& why = "");
 // The same for a picture file that did not decode, with the reason when it is a library the
 // picture's format needs that could not be loaded.
-Outcome undecodable(std::span<const uint8_t> bytes);
+Outcome undecodable(const std::string& input, std::span<const uint8_t> bytes);
 // A writer's outcome; `what` names the output in the message. A warning is told, with status 0.
 Outcome written(const std::optional<IconError>& error, const std::string& what);
 Outcome written(const Result<platform::Written>& result, const std::string& what);

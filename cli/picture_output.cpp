@@ -11,9 +11,9 @@ constexpr int kVectorEdge = 1024;
 
 // One picture: a picture input redrawn at its own size from itself (opaque when it has no alpha);
 // any other input drawn at the edge of its largest stored picture, or an SVG at 1024 px.
-Outcome runPicture(const Pipeline& pipeline, bool webp) {
+Outcome runPicture(const Pipeline& pipeline, const Job& job, bool webp) {
   Result<platform::MappedFile> file =
-      platform::MappedFile::open(*args.input, platform::kLimits.maxInputBytes);
+      platform::MappedFile::open(job.input, platform::kLimits.maxInputBytes);
   std::optional<platform::RasterImage> own;
   bool opaque = false;
   // A WebP stays as lossless or lossy as it was; anything else becomes lossless WebP.
@@ -21,10 +21,11 @@ Outcome runPicture(const Pipeline& pipeline, bool webp) {
   if (file.ok() &&
       platform::sniffFormat(file.value().bytes()) != platform::PictureFormat::kUnknown) {
     own = platform::decodePicture(file.value().bytes());
-    if (!own) return undecodable(file.value().bytes());
-    if (file.value().shrank()) return unloadable();
+    if (!own) return undecodable(job.input, file.value().bytes());
+    if (file.value().shrank()) return unloadable(job.input);
     if (own->width() != own->height())
-      return unloadable("a picture is redrawn at its own size, and this one is not square");
+      return unloadable(job.input,
+                        "a picture is redrawn at its own size, and this one is not square");
     opaque = !platform::hasAlphaChannel(file.value().bytes(), *own);
     kind = platform::webpKind(file.value().bytes()).value_or(platform::WebpKind{});
     kind.alpha = !opaque;
@@ -35,15 +36,14 @@ Outcome runPicture(const Pipeline& pipeline, bool webp) {
     slot.edge = own->width();
     slot.own = [&own] { return std::move(own); };
   } else {
-    Result<platform::Image> loaded = pipeline.loadBase(*args.input);
-    if (!loaded) return unloadable(loaded.error().description);
+    Result<platform::Image> loaded = pipeline.loadBase(job.input);
+    if (!loaded) return unloadable(job.input, loaded.error().description);
     base = std::move(*loaded);
     slot.edge = base->largestEdge().value_or(kVectorEdge);
   }
   platform::seams::pauseAt("loaded");
-  badgeColor = colorFromHex(args.color);
-  Result<platform::RasterImage> image = drawSlot(pipeline, slot, base ? &*base : nullptr);
-  if (!image.ok()) return notDrawn(image.error(), "png");
+  Result<platform::RasterImage> image = drawSlot(pipeline, job, slot, base ? &*base : nullptr);
+  if (!image.ok()) return notDrawn(job.input, image.error(), "png");
   base.reset();
   const std::string what = webp ? "webp" : "png";
   const std::optional<std::vector<uint8_t>> bytes =
@@ -56,7 +56,7 @@ Outcome runPicture(const Pipeline& pipeline, bool webp) {
     return {5, what + " write failed: " +
                    (missing ? missing->description : "could not encode the picture") + "\n"};
   }
-  return written(platform::replaceFile(*args.output, *bytes), what);
+  return written(platform::replaceFile(job.output, *bytes), what);
 }
 
 }  // namespace
@@ -74,5 +74,9 @@ Run pictureRunFor(std::span<const uint8_t> bytes) {
   return format == platform::PictureFormat::kPng ? runPng : runWebp;
 }
 
-Outcome runPng(const Pipeline& pipeline) { return runPicture(pipeline, false); }
-Outcome runWebp(const Pipeline& pipeline) { return runPicture(pipeline, true); }
+Outcome runPng(const Pipeline& pipeline, const Job& job) {
+  return runPicture(pipeline, job, false);
+}
+Outcome runWebp(const Pipeline& pipeline, const Job& job) {
+  return runPicture(pipeline, job, true);
+}

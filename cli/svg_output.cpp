@@ -10,43 +10,42 @@
 
 // A copy of the input SVG with the badge as vector elements at the end of its root element: our
 // earlier badge replaced, removed for an empty label, every other byte kept.
-Outcome runSvg(const Pipeline&) {
+Outcome runSvg(const Pipeline&, const Job& job) {
   Result<platform::MappedFile> file =
-      platform::MappedFile::open(*args.input, platform::kLimits.maxInputBytes);
-  if (!file.ok()) return unloadable();
+      platform::MappedFile::open(job.input, platform::kLimits.maxInputBytes);
+  if (!file.ok()) return unloadable(job.input);
   const std::span<const uint8_t> bytes = file.value().bytes();
   if (!platform::looksLikeSvg(bytes))
-    return unloadable("an .svg output is drawn from an SVG input, and this is not one");
+    return unloadable(job.input, "an .svg output is drawn from an SVG input, and this is not one");
   // Read as the renderers will read it, for its viewBox and to refuse what they cannot draw.
   Result<svg::ReadDocument> read = svg::readDocument(bytes);
-  if (file.value().shrank()) return unloadable();
-  if (!read.ok()) return unloadable(read.error().description);
+  if (file.value().shrank()) return unloadable(job.input);
+  if (!read.ok()) return unloadable(job.input, read.error().description);
   const std::string& document = read.value().text;
   const std::optional<platform::SvgBox> box = read.value().document.viewBox();
   if (!box || !(box->width > 0) || !(box->height > 0) || !std::isfinite(box->width) ||
       !std::isfinite(box->height))
-    return unloadable("it declares no viewBox, width or height to place the badge in");
+    return unloadable(job.input, "it declares no viewBox, width or height to place the badge in");
   platform::seams::pauseAt("loaded");
-  badgeColor = colorFromHex(args.color);
   // The largest centred square, which a viewer shows whole in a square icon.
   const double edge = std::min(box->width, box->height);
   const double x = box->x + (box->width - edge) / 2, y = box->y + (box->height - edge) / 2;
   std::string badged = document;
-  if (!args.label.empty()) {
+  if (!job.label.empty()) {
     const std::optional<std::string> element =
-        badgeSvgElement(x, y, edge, args.label, badgeColor, svg::kBadgeId);
+        badgeSvgElement(x, y, edge, job.label, job.color, svg::kBadgeId);
     if (!element) return {4, "could not render: the badge\n"};
     Result<std::string> edited = svg::withBadge(document, *element);
-    if (!edited.ok()) return unloadable(edited.error().description);
+    if (!edited.ok()) return unloadable(job.input, edited.error().description);
     badged = std::move(edited.value());
   }
   // Written in the file's own encoding.
   badged = platform::xmlTextIn(badged, read.value().encoding);
   const Outcome outcome =
       written(platform::replaceFile(
-                  *args.output, {reinterpret_cast<const uint8_t*>(badged.data()), badged.size()}),
+                  job.output, {reinterpret_cast<const uint8_t*>(badged.data()), badged.size()}),
               "svg");
-  if (outcome.status == 0 && box->width != box->height && !args.label.empty())
+  if (outcome.status == 0 && box->width != box->height && !job.label.empty())
     return {0,
             "svg written: its viewBox is not square, so the badge sits in the bottom-right corner "
             "of the largest centred square\n"};
