@@ -1,12 +1,12 @@
 #include "android/layer_drawing.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <optional>
 
 #include "android/elements.h"
+#include "android/numbers.h"
 #include "android/resources.h"
 #include "platform/codecs/svg.h"
 
@@ -16,37 +16,6 @@ namespace {
 constexpr double kLayerDp = 108;
 
 IconError undrawn(std::string why) { return IconError{"android", 11, std::move(why)}; }
-
-std::string num(double v) {
-  char digits[32];
-  const int n = std::snprintf(digits, sizeof digits, "%.9g", v == 0 ? 0.0 : v);
-  return std::string(digits, size_t(n));
-}
-
-std::string base64(std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const uint32_t n = uint32_t(bytes[i]) << 16 |
-                       (i + 1 < bytes.size() ? uint32_t(bytes[i + 1]) << 8 : 0) |
-                       (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-    out += kDigits[n >> 18 & 63];
-    out += kDigits[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? kDigits[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
-  }
-  return out;
-}
-
-std::optional<double> numberOf(std::string_view text) {
-  double v = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-    return std::nullopt;
-  return v;
-}
 
 // A dimension in dp ("16dp", "24px" at the density drawn), or with `whole` given a fraction of
 // it ("16%", as an <inset> takes one). Nothing for anything else, a reference to the app's
@@ -107,9 +76,9 @@ class Drawing {
   void rect(const Box& box, const Rgba& color) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02x%02x%02x", color.r & 0xFF, color.g & 0xFF, color.b & 0xFF);
-    out_ += "<rect x=\"" + num(box.x) + "\" y=\"" + num(box.y) + "\" width=\"" + num(box.width) +
-            "\" height=\"" + num(box.height) + "\" fill=\"" + hex + "\" fill-opacity=\"" +
-            num(color.alpha) + "\"/>";
+    out_ += "<rect x=\"" + svgNumber(box.x) + "\" y=\"" + svgNumber(box.y) + "\" width=\"" +
+            svgNumber(box.width) + "\" height=\"" + svgNumber(box.height) + "\" fill=\"" + hex +
+            "\" fill-opacity=\"" + svgNumber(color.alpha) + "\"/>";
   }
 
   std::optional<IconError> reference(const Work& work, std::vector<Work>& pending) {
@@ -136,10 +105,11 @@ class Drawing {
         pending.push_back({{}, documents_.back(), "", work.box, work.chain + 1});
         return std::nullopt;
       case FoundDrawable::Kind::kPicture:
-        out_ += "<image x=\"" + num(work.box.x) + "\" y=\"" + num(work.box.y) + "\" width=\"" +
-                num(work.box.width) + "\" height=\"" + num(work.box.height) +
+        out_ += "<image x=\"" + svgNumber(work.box.x) + "\" y=\"" + svgNumber(work.box.y) +
+                "\" width=\"" + svgNumber(work.box.width) + "\" height=\"" +
+                svgNumber(work.box.height) +
                 "\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," +
-                base64(found.png) + "\"/>";
+                platform::base64Of(found.png) + "\"/>";
         return std::nullopt;
       case FoundDrawable::Kind::kNone:
         break;

@@ -195,10 +195,10 @@ std::string drawableFolderAt(std::string_view folder, std::string_view density) 
     const std::string_view q = rest.substr(0, next);
     rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
     if (isDensity(q)) continue;
-    if (!placed && afterDensity(q)) out += "-" + std::string(density), placed = true;
-    out += "-" + std::string(q);
+    if (!placed && afterDensity(q)) out.append("-").append(density), placed = true;
+    out.append("-").append(q);
   }
-  if (!placed) out += "-" + std::string(density);
+  if (!placed) out.append("-").append(density);
   return out;
 }
 

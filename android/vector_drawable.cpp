@@ -1,13 +1,13 @@
 #include "android/vector_drawable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <tuple>
 #include <vector>
 
 #include "android/elements.h"
+#include "android/numbers.h"
 #include "android/resources.h"
 #include "platform/codecs/markup.h"
 
@@ -22,24 +22,6 @@ std::string_view trimmed(std::string_view s) {
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   return s;
-}
-
-// A number as Java's Float.parseFloat reads the ones Android's files hold.
-std::optional<double> numberOf(std::string_view text) {
-  text = trimmed(text);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  double v = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-    return std::nullopt;
-  return v;
-}
-
-// SVG's text of a number: as many digits as a float holds, which is what Android computes with.
-std::string num(double v) {
-  char digits[32];
-  const int n = std::snprintf(digits, sizeof digits, "%.9g", v == 0 ? 0.0 : v);
-  return std::string(digits, size_t(n));
 }
 
 int hexDigit(char c) {
@@ -188,7 +170,7 @@ std::optional<std::string> svgPathData(std::string_view pathData) {
     for (size_t k = 0; k < numbers.size(); ++k) {
       if (k > 0) out += ' ';
       const bool flag = (command | 0x20) == 'a' && (k % 7 == 3 || k % 7 == 4);
-      out += flag ? (numbers[k] != 0 ? "1" : "0") : num(numbers[k]);
+      out += flag ? (numbers[k] != 0 ? "1" : "0") : svgNumber(numbers[k]);
     }
     at = next;
   }
@@ -259,13 +241,14 @@ class Converter {
 
     viewport_ = {0, 0, width.value(), height.value()};
     const Box& box = placement.box.width > 0 ? placement.box : viewport_;
-    out_ = "<svg x=\"" + num(box.x) + "\" y=\"" + num(box.y) + "\" width=\"" + num(box.width) +
-           "\" height=\"" + num(box.height) + "\" viewBox=\"0 0 " + num(width.value()) + " " +
-           num(height.value()) + "\" preserveAspectRatio=\"none\" overflow=\"hidden\">";
+    out_ = "<svg x=\"" + svgNumber(box.x) + "\" y=\"" + svgNumber(box.y) + "\" width=\"" +
+           svgNumber(box.width) + "\" height=\"" + svgNumber(box.height) + "\" viewBox=\"0 0 " +
+           svgNumber(width.value()) + " " + svgNumber(height.value()) +
+           "\" preserveAspectRatio=\"none\" overflow=\"hidden\">";
     // A tint is drawn over the vector as a whole, so its alpha scales what the paths leave
     // together, not each path.
     const double opacity = std::clamp(alpha.value(), 0.0, 1.0) * (tint_ ? tint_->alpha : 1.0);
-    out_ += "<g opacity=\"" + num(opacity) + "\">";
+    out_ += "<g opacity=\"" + svgNumber(opacity) + "\">";
     if (std::optional<IconError> error = walk()) return *error;
     out_ += "</g></svg>";
     return std::move(out_);
@@ -312,10 +295,13 @@ class Converter {
         open.pop_back();
       }
       const Attributes attributes{e.tag, prefix_};
+      // Each group and each clip path nests one more element in the SVG.
+      int nesting = 0;
+      for (const Frame& frame : open) nesting += frame.clips + (frame.group ? 1 : 0);
+      if ((e.name == "group" || e.name == "clip-path") && nesting >= kMaxVectorGroupDepth)
+        return unconverted("its groups and clip paths are nested more than " +
+                           std::to_string(kMaxVectorGroupDepth) + " deep");
       if (e.name == "group") {
-        if (int(open.size()) > kMaxVectorGroupDepth)
-          return unconverted("its groups are nested more than " +
-                             std::to_string(kMaxVectorGroupDepth) + " deep");
         Result<std::string> transform = groupTransform(attributes);
         if (!transform.ok()) return transform.error();
         out_ += transform.value().empty() ? "<g>" : "<g transform=\"" + transform.value() + "\">";
@@ -356,10 +342,11 @@ class Converter {
     const auto [tx, ty, px, py, rotation, sx, sy] =
         std::tuple{v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
     std::string t;
-    if (tx + px != 0 || ty + py != 0) t += "translate(" + num(tx + px) + " " + num(ty + py) + ")";
-    if (rotation != 0) t += " rotate(" + num(rotation) + ")";
-    if (sx != 1 || sy != 1) t += " scale(" + num(sx) + " " + num(sy) + ")";
-    if (px != 0 || py != 0) t += " translate(" + num(-px) + " " + num(-py) + ")";
+    if (tx + px != 0 || ty + py != 0)
+      t += "translate(" + svgNumber(tx + px) + " " + svgNumber(ty + py) + ")";
+    if (rotation != 0) t += " rotate(" + svgNumber(rotation) + ")";
+    if (sx != 1 || sy != 1) t += " scale(" + svgNumber(sx) + " " + svgNumber(sy) + ")";
+    if (px != 0 || py != 0) t += " translate(" + svgNumber(-px) + " " + svgNumber(-py) + ")";
     return std::string(trimmed(t));
   }
 
@@ -447,18 +434,18 @@ class Converter {
     std::string element;
     if (type == "linear") {
       element = "<linearGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" x1=\"" +
-                num(v[0]) + "\" y1=\"" + num(v[1]) + "\" x2=\"" + num(v[2]) + "\" y2=\"" +
-                num(v[3]) + "\" spreadMethod=\"" + spread + "\">";
+                svgNumber(v[0]) + "\" y1=\"" + svgNumber(v[1]) + "\" x2=\"" + svgNumber(v[2]) +
+                "\" y2=\"" + svgNumber(v[3]) + "\" spreadMethod=\"" + spread + "\">";
     } else {
       if (!(v[6] > 0)) return unconverted("a radial gradient without a radius above 0");
       element = "<radialGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" cx=\"" +
-                num(v[4]) + "\" cy=\"" + num(v[5]) + "\" r=\"" + num(v[6]) + "\" spreadMethod=\"" +
-                spread + "\">";
+                svgNumber(v[4]) + "\" cy=\"" + svgNumber(v[5]) + "\" r=\"" + svgNumber(v[6]) +
+                "\" spreadMethod=\"" + spread + "\">";
     }
     for (auto& [offset, color] : stops) {
       if (tint_) color.r = tint_->r, color.g = tint_->g, color.b = tint_->b;
-      element += "<stop offset=\"" + num(offset) + "\" stop-color=\"" + hexOf(color) +
-                 "\" stop-opacity=\"" + num(color.alpha) + "\"/>";
+      element += "<stop offset=\"" + svgNumber(offset) + "\" stop-color=\"" + hexOf(color) +
+                 "\" stop-opacity=\"" + svgNumber(color.alpha) + "\"/>";
     }
     element += type == "linear" ? "</linearGradient>" : "</radialGradient>";
     out_ += "<defs>" + element + "</defs>";
@@ -490,14 +477,14 @@ class Converter {
     std::string element = "<path d=\"" + *d + "\" fill=\"" + fill.value().value + "\"";
     if (fill.value().value != "none") {
       if (fill.value().opacity != 1)
-        element += " fill-opacity=\"" + num(fill.value().opacity) + "\"";
+        element += " fill-opacity=\"" + svgNumber(fill.value().opacity) + "\"";
       if (a("fillType") == "evenOdd") element += " fill-rule=\"evenodd\"";
     }
     if (stroke.value().value != "none" && width.value() > 0) {
-      element +=
-          " stroke=\"" + stroke.value().value + "\" stroke-width=\"" + num(width.value()) + "\"";
+      element += " stroke=\"" + stroke.value().value + "\" stroke-width=\"" +
+                 svgNumber(width.value()) + "\"";
       if (stroke.value().opacity != 1)
-        element += " stroke-opacity=\"" + num(stroke.value().opacity) + "\"";
+        element += " stroke-opacity=\"" + svgNumber(stroke.value().opacity) + "\"";
       const std::string_view cap = a("strokeLineCap").value_or("butt");
       const std::string_view join = a("strokeLineJoin").value_or("miter");
       if (cap == "round" || cap == "square")
@@ -505,7 +492,7 @@ class Converter {
       if (join == "round" || join == "bevel")
         element += " stroke-linejoin=\"" + std::string(join) + "\"";
       if (miter.value() != 4 && miter.value() >= 1)
-        element += " stroke-miterlimit=\"" + num(miter.value()) + "\"";
+        element += " stroke-miterlimit=\"" + svgNumber(miter.value()) + "\"";
     }
     out_ += element + "/>";
     return std::nullopt;
@@ -531,8 +518,8 @@ Result<std::string> vectorSvgDocument(std::string_view text, const ColorLookup& 
   Converter converter(text, "v-", colors);
   Result<std::string> svg = converter.run({});
   if (!svg.ok()) return svg.error();
-  const std::string width = num(converter.viewport().width),
-                    height = num(converter.viewport().height);
+  const std::string width = svgNumber(converter.viewport().width),
+                    height = svgNumber(converter.viewport().height);
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
          "\" viewBox=\"0 0 " + width + " " + height + "\">" + svg.value() + "</svg>\n";
 }

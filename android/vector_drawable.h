@@ -15,8 +15,8 @@
 
 namespace android {
 
-// Larger documents, documents of more elements and more deeply nested groups are not converted;
-// real vectors are a few kilobytes, a few hundred elements and a few groups deep.
+// Larger documents, documents of more elements and groups and clip paths nested more deeply are
+// not converted; real vectors are a few kilobytes, a few hundred elements and a few groups deep.
 inline constexpr size_t kMaxVectorBytes = 1 << 20;
 inline constexpr size_t kMaxVectorElements = 1 << 16;
 inline constexpr int kMaxVectorGroupDepth = 64;

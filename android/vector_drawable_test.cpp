@@ -178,6 +178,8 @@ TEST(VectorDrawable, WhatCannotBeDrawnTheSameIsRefusedWithTheReason) {
   for (int i = 0; i < 60000; ++i) deep += "</group>";
   std::string many;
   for (int i = 0; i < 70000; ++i) many += "<path/>";
+  std::string clips;
+  for (int i = 0; i < 70; ++i) clips += "<clip-path android:pathData=\"M0,0h1v1z\"/>";
   std::string nested65;
   for (int i = 0; i < 65; ++i) nested65 += "<group>";
   for (int i = 0; i < 65; ++i) nested65 += "</group>";
@@ -202,6 +204,11 @@ TEST(VectorDrawable, WhatCannotBeDrawnTheSameIsRefusedWithTheReason) {
       {vector("").substr(0, vector("").rfind("</vector>")), "<vector> is not closed"},
       {vector(nested65), "nested more than 64 deep"},
       {vector(deep), "nested more than 64 deep"},
+      {vector("<group>" + clips + "</group>"), "nested more than 64 deep"},
+      // Numbers past any icon's, whose sums would overflow to infinity in the SVG.
+      {vector("<group android:translateX=\"1e308\" android:pivotX=\"1e308\"/>"),
+       "android:translateX=\"1e308\" is no number"},
+      {vector(square("M0,0h1e10v1z")), "does not parse"},
       {vector(many), "more than 65536 elements"},
       {vector(std::string(android::kMaxVectorBytes, ' ')), "larger than"},
   };

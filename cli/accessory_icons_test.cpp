@@ -28,6 +28,16 @@ TEST(AccessoryIcons, ByNameOnly) {
       {"icontemplate.png", false},   // macOS's suffix is case-sensitive
       {"my-installer.png", false},   // "installer" only as the first word
       {"ic_launcher.png", false},
+      {"systray.png", true},
+      {"trayicon16.png", true},
+      {"tray16.png", true},
+      {"ic_stat_notification.png", true},
+      {"status-bar-icon.png", true},
+      // "tray" inside another word
+      {"stray.png", false},
+      {"ashtray.ico", false},
+      {"portrayal.png", false},
+      {"astray@2x.png", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isAccessoryIcon(c.name), c.accessory) << c.name;
 }

@@ -402,6 +402,9 @@ Outcome writeDrawnClearedLayer(const Resources& r, DrawableIndex& drawables,
   cleared.clear();
   std::string drawnText;
   std::optional<platform::SvgDocument> drawn;
+  // Every density is drawn before any is written: a layer that cannot be drawn at one leaves no
+  // copy at the others, which nothing would name.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> pngs;  // folder, file
   for (const android::Density& density : android::kDensities) {
     const double pixelsPerDp = density.edge / 108.0;
     const int dpi = density.edge * 160 / 108;
@@ -439,10 +442,11 @@ Outcome writeDrawnClearedLayer(const Resources& r, DrawableIndex& drawables,
     const std::optional<std::vector<uint8_t>> png =
         platform::encodePng(*clear, clear->width(), clear->height());
     if (!png) return {5, "android write failed: could not encode the badge\n"};
-    if (std::optional<IconError> error = writeOurs(
-            r, android::drawableFolderAt(iconFolder, density.qualifier), name + ".png", *png))
-      return failedWrite(*error);
+    pngs.emplace_back(android::drawableFolderAt(iconFolder, density.qualifier), std::move(*png));
   }
+  for (const auto& [folder, png] : pngs)
+    if (std::optional<IconError> error = writeOurs(r, folder, name + ".png", png))
+      return failedWrite(*error);
   cleared = android::drawableReference(name);
   return {0, ""};
 }

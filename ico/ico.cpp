@@ -279,14 +279,19 @@ Result<std::vector<uint8_t>> repaintBitmap(std::span<const uint8_t> data, const 
 
 // A palette PNG's picture put into its indices as repaintBitmap does: a pixel the picture shows
 // as the PNG did (transparent in both counts) keeps its index, any other takes the nearest colour.
-void repaintIndexed(platform::IndexedPicture& png, const platform::RasterImage& picture) {
+// Whether any index changed.
+bool repaintIndexed(platform::IndexedPicture& png, const platform::RasterImage& picture) {
   const std::span<const uint8_t> rgba = picture.rgba();
+  bool changed = false;
   for (size_t i = 0; i < png.indices.size(); ++i) {
     const uint8_t* p = rgba.data() + i * 4;
     const Colour& before = png.palette[png.indices[i]];
     if ((p[3] == 0 && before[3] == 0) || std::equal(before.begin(), before.end(), p)) continue;
-    png.indices[i] = uint8_t(nearestColour(png.palette, p));
+    const uint8_t index = uint8_t(nearestColour(png.palette, p));
+    changed = changed || index != png.indices[i];
+    png.indices[i] = index;
   }
+  return changed;
 }
 
 }  // namespace
@@ -302,7 +307,9 @@ Result<EncodedEntry> encodeAs(const Entry& entry, const platform::RasterImage& p
     std::optional<platform::IndexedPicture> indexed = platform::decodeIndexedPng(entry.data);
     if (indexed && (indexed->width != w || indexed->height != h))
       return invalid("the PNG's pixels disagree with its size");
-    if (indexed) repaintIndexed(*indexed, picture);
+    // Unchanged (an empty label), the entry keeps its own bytes.
+    if (indexed && !repaintIndexed(*indexed, picture))
+      return EncodedEntry{w, h, {entry.data.begin(), entry.data.end()}, entry.line};
     std::optional<std::vector<uint8_t>> png =
         indexed ? platform::encodeIndexedPng(*indexed) : platform::encodePng(picture, w, h);
     if (!png) return unstorable("the PNG does not encode");

@@ -287,6 +287,11 @@ TEST(Ico, APalettePngEntryStaysOneInItsOwnPalette) {
       EXPECT_EQ(after->indices[size_t(y) * 16 + x],
                 x >= 8 && y >= 8 ? 3 : before.indices[size_t(y) * 16 + x])
           << x << "," << y;
+  // Its own picture given back (an empty label) gives its own bytes back.
+  const Result<ico::EncodedEntry> same = ico::encodeAs(entry, original);
+  ASSERT_TRUE(same.ok());
+  EXPECT_TRUE(std::equal(same.value().bytes.begin(), same.value().bytes.end(), entry.data.begin(),
+                         entry.data.end()));
 }
 
 TEST(Ico, MalformedFilesAreRefusedWithTheReason) {

@@ -11,23 +11,6 @@ using namespace platform;
 
 namespace {
 
-std::string base64(std::span<const uint8_t> bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const size_t left = bytes.size() - i;
-    const uint32_t n = uint32_t(bytes[i]) << 16 | (left > 1 ? uint32_t(bytes[i + 1]) << 8 : 0) |
-                       (left > 2 ? uint32_t(bytes[i + 2]) : 0);
-    out += kAlphabet[n >> 18 & 63];
-    out += kAlphabet[n >> 12 & 63];
-    out += left > 1 ? kAlphabet[n >> 6 & 63] : '=';
-    out += left > 2 ? kAlphabet[n & 63] : '=';
-  }
-  return out;
-}
-
 // The paint of one shape as an inline style, which the document's own style sheets cannot
 // override, and with every painting property a parent could pass down set: a document may set
 // stroke, opacity or fill rules on its root, and a style sheet may style every circle.
@@ -90,7 +73,7 @@ std::optional<std::string> badgeSvgElement(double x, double y, double edge, std:
            number(glyph.rect.width) + "\" height=\"" + number(glyph.rect.height) +
            "\" preserveAspectRatio=\"none\" style=\"opacity:1;filter:none;clip-path:none;"
            "mask:none\" xlink:href=\"data:image/png;base64," +
-           base64(*png) + "\"/>";
+           base64Of(*png) + "\"/>";
   }
   out += "</g>";
   return out;

@@ -20,6 +20,9 @@ bool looksLikeSvg(std::span<const uint8_t> bytes);
 // space unless text is empty or ends in a command letter or a space.
 void appendSvgNumber(std::string& text, double v, int decimals);
 
+// The bytes in base64 with padding, as a data: URI carries them.
+std::string base64Of(std::span<const uint8_t> bytes);
+
 // The decimal places that keep a number of a drawing `edge` units wide to about a hundred
 // thousandth of the edge.
 int svgDecimalsFor(double edge);

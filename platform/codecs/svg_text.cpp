@@ -220,6 +220,23 @@ bool looksLikeSvg(std::span<const uint8_t> bytes) {
          (isSpace(text[3]) || text[3] == '>' || text[3] == '/');
 }
 
+std::string base64Of(std::span<const uint8_t> bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t left = bytes.size() - i;
+    const uint32_t n = uint32_t(bytes[i]) << 16 | (left > 1 ? uint32_t(bytes[i + 1]) << 8 : 0) |
+                       (left > 2 ? uint32_t(bytes[i + 2]) : 0);
+    out += kAlphabet[n >> 18 & 63];
+    out += kAlphabet[n >> 12 & 63];
+    out += left > 1 ? kAlphabet[n >> 6 & 63] : '=';
+    out += left > 2 ? kAlphabet[n & 63] : '=';
+  }
+  return out;
+}
+
 void appendSvgNumber(std::string& text, double v, int decimals) {
   char digits[64];
   int n = std::snprintf(digits, sizeof digits, "%.*f", decimals, v);

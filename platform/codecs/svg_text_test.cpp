@@ -11,6 +11,20 @@ bool sniff(const std::string& text) {
   return platform::looksLikeSvg({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
+TEST(Base64Of, TheVectorsOfRfc4648) {
+  for (const auto& [text, coded] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"", ""},
+           {"f", "Zg=="},
+           {"fo", "Zm8="},
+           {"foo", "Zm9v"},
+           {"foob", "Zm9vYg=="},
+           {"fooba", "Zm9vYmE="},
+           {"foobar", "Zm9vYmFy"},
+           {std::string("\xFF\xFE\x00", 3), "//4A"}})
+    EXPECT_EQ(platform::base64Of({reinterpret_cast<const uint8_t*>(text.data()), text.size()}),
+              coded);
+}
+
 TEST(LooksLikeSvg, FindsTheRootElementPastTheProlog) {
   const char* svg[] = {
       "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
