@@ -42,7 +42,7 @@ struct Resources {
 };
 
 Outcome failedWrite(const IconError& error) {
-  return {5, "android write failed: " + error.description + "\n"};
+  return writeFailed(OutputName::kAndroid, error.description);
 }
 
 // The source's folders of one type (mipmap or drawable) that are folders, not links to them.
@@ -237,10 +237,10 @@ Outcome writeClearedLayer(const Resources& r, std::string_view reference, std::s
           platform::decodePicture(mapped.value().bytes());
       if (!picture) return undecodable(path, mapped.value().bytes());
       std::optional<platform::RasterImage> clear = withBadgePlaceCleared(*picture);
-      if (!clear) return {4, "could not render: the badge\n"};
+      if (!clear) return renderFailed("the badge");
       const std::optional<std::vector<uint8_t>> png =
           platform::encodePng(*clear, clear->width(), clear->height());
-      if (!png) return {5, "android write failed: could not encode the badge\n"};
+      if (!png) return writeFailed(OutputName::kAndroid, "could not encode the badge");
       if (std::optional<IconError> error =
               writeOurs(r, android::drawableFolderFor(folder), *name + ".png", *png))
         return failedWrite(*error);
@@ -438,10 +438,10 @@ Outcome writeDrawnClearedLayer(const Resources& r, DrawableIndex& drawables,
       return {0, ""};
     }
     std::optional<platform::RasterImage> clear = withBadgePlaceCleared(*picture);
-    if (!clear) return {4, "could not render: the badge\n"};
+    if (!clear) return renderFailed("the badge");
     const std::optional<std::vector<uint8_t>> png =
         platform::encodePng(*clear, clear->width(), clear->height());
-    if (!png) return {5, "android write failed: could not encode the badge\n"};
+    if (!png) return writeFailed(OutputName::kAndroid, "could not encode the badge");
     pngs.emplace_back(android::drawableFolderAt(iconFolder, density.qualifier), std::move(*png));
   }
   for (const auto& [folder, png] : pngs)
@@ -506,13 +506,13 @@ Outcome badgeAdaptiveIcon(const Resources& r, DrawableIndex& drawables, const st
   const std::string drawableFolder = android::drawableFolderFor(folder);
   // A message about the icon names it.
   Result<std::string> original = iconBehindOurs(r, drawableFolder, document);
-  if (!original.ok()) return unloadable(from, original.error().description);
+  if (!original.ok()) return loadFailed(from, original.error().description);
   const std::optional<android::AdaptiveIcon> icon = android::readAdaptiveIcon(original.value());
-  if (!icon) return unloadable(from, "the layer-lists of ours it names give back no adaptive icon");
+  if (!icon) return loadFailed(from, "the layer-lists of ours it names give back no adaptive icon");
   for (std::string_view reference : android::referencesIn(original.value()))
     if (!android::referencedName(reference)->starts_with(android::kOurPrefix))
       if (std::optional<std::string> refused = layers.add(reference))
-        return unloadable(from, *refused);
+        return loadFailed(from, *refused);
 
   struct Edit {
     const android::Layer* layer;
@@ -603,10 +603,10 @@ Outcome writeBadgeDrawables(const Resources& r, bool monochrome) {
   for (const android::Density& density : android::kDensities) {
     std::optional<platform::RasterImage> badge =
         renderBadgeLayer(density.edge, r.job.label, r.job.color, monochrome);
-    if (!badge) return {4, "could not render: the badge\n"};
+    if (!badge) return renderFailed("the badge");
     std::optional<std::vector<uint8_t>> png =
         platform::encodePng(*badge, density.edge, density.edge);
-    if (!png) return {5, "android write failed: could not encode the badge\n"};
+    if (!png) return writeFailed(OutputName::kAndroid, "could not encode the badge");
     const std::string name =
         std::string(monochrome ? android::kMonochromeBadgeName : android::kBadgeName) + ".png";
     if (std::optional<IconError> error =
@@ -636,7 +636,7 @@ Outcome badgeForegroundPicture(const Resources& r, const std::string& folder,
     if (!picture) return undecodable(from, bytes);
     const std::optional<platform::RasterImage> badged =
         withAdaptiveBadge(*picture, r.job.label, r.job.color);
-    if (!badged) return {4, "could not render: " + from + "\n"};
+    if (!badged) return renderFailed(from);
     const bool opaque = !platform::hasAlphaChannel(bytes, *picture);
     platform::WebpKind kind = platform::webpKind(bytes).value_or(platform::WebpKind{});
     kind.alpha = !opaque;
@@ -644,8 +644,7 @@ Outcome badgeForegroundPicture(const Resources& r, const std::string& folder,
           : opaque ? platform::encodePngOpaque(*badged, badged->width(), badged->height())
                    : platform::encodePng(*badged, badged->width(), badged->height());
     if (!out)
-      return {
-          5, std::string(webp ? "webp" : "png") + " write failed: could not encode " + from + "\n"};
+      return writeFailed(webp ? OutputName::kWebp : OutputName::kPng, "could not encode " + from);
   }
   if (std::optional<IconError> error = writeOurs(r, folder, file, *out)) return failedWrite(*error);
   return {0, ""};
@@ -668,7 +667,7 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const st
   std::vector<std::pair<std::string, std::string>> pictures;  // folder, file
   for (const std::string& folder : foldersOf(source, android::isMipmapFolder)) {
     Result<std::vector<std::string>> files = platform::listDirectory(joinPath(source, folder));
-    if (!files.ok()) return unloadable(source, files.error().description);
+    if (!files.ok()) return loadFailed(source, files.error().description);
     for (const std::string& file : files.value()) {
       if (!isItem(joinPath(joinPath(source, folder), file), ItemKind::kRegularFile)) continue;
       if (platform::hasSuffixIgnoringCase(file, ".xml")) {

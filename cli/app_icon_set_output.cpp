@@ -9,16 +9,16 @@
 Outcome runAppIconSet(const Pipeline& pipeline, const Job& job) {
   if (platform::itemKind(job.input, true) != platform::ItemKind::kDirectory) {
     if (Result<platform::Image> base = pipeline.loadBase(job.input); !base)
-      return unloadable(job.input, base.error().description);
-    return {5,
-            "asset catalog write failed: the input is not an asset catalog: " + job.input + "\n"};
+      return loadFailed(job.input, base.error().description);
+    return writeFailed(OutputName::kAssetCatalog,
+                       "the input is not an asset catalog: " + job.input);
   }
   Result<catalog::AppIconSet> set = pipeline.loadSet(job.input);
-  if (!set.ok() || set.value().files.empty()) return unloadable(job.input);
+  if (!set.ok() || set.value().files.empty()) return loadFailed(job.input);
   // Every file must be redrawn, so each must be a square picture that decodes.
   for (const catalog::SetFile& file : set.value().files) {
     if (!file.size) return undecodable(job.input, *file.bytes);
-    if (file.size->width != file.size->height) return unloadable(job.input);
+    if (file.size->width != file.size->height) return loadFailed(job.input);
   }
   platform::seams::pauseAt("loaded");
   // Each file is redrawn from its own picture: it is already at the size wanted, and a set may
@@ -32,6 +32,6 @@ Outcome runAppIconSet(const Pipeline& pipeline, const Job& job) {
     return drawSlot(pipeline, job, slot, nullptr);
   };
   const Result<platform::Written> result = pipeline.writeSet(set.value(), draw, job.output);
-  if (!result.ok()) return notDrawn(job.input, result.error(), "asset catalog");
-  return written(result, "asset catalog");
+  if (!result.ok()) return notDrawn(job.input, result.error(), OutputName::kAssetCatalog);
+  return written(result, OutputName::kAssetCatalog);
 }

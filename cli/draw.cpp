@@ -21,8 +21,8 @@ Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Job& job,
   return std::move(*image);
 }
 
-Outcome notDrawn(const std::string& input, const IconError& error, const std::string& what) {
-  if (error.domain == kUndecodable) return unloadable(input, error.description);
-  if (error.domain == kUndrawn) return {4, "could not render: " + error.description + "\n"};
+Outcome notDrawn(const std::string& input, const IconError& error, OutputName what) {
+  if (error.domain == kUndecodable) return loadFailed(input, error.description);
+  if (error.domain == kUndrawn) return renderFailed(error.description);
   return written(std::optional<IconError>(error), what);
 }

@@ -8,6 +8,7 @@
 
 #include "cli/driver.h"
 #include "cli/job.h"
+#include "cli/messages.h"
 
 // A picture an output holds: its edge in pixels, and its own stored picture where it is redrawn
 // from that (an entry of an input icon, a file of an Xcode icon set) rather than from the base.
@@ -34,4 +35,4 @@ Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Job& job,
 // The outcome of a failed drawing of the input's pictures: status 3 for an undecodable picture,
 // 4 for one the renderer could not draw; any other error is the writer's, told as "<what> write
 // failed".
-Outcome notDrawn(const std::string& input, const IconError& error, const std::string& what);
+Outcome notDrawn(const std::string& input, const IconError& error, OutputName what);

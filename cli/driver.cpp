@@ -21,10 +21,6 @@ constexpr std::array<SizeEntry, 10> sizeEntries() {
   return out;
 }
 
-const char kUsage[] =
-    "usage: badgewright --input <base.icns> --output <out.icns> --label <text> --color "
-    "<#RRGGBB>\n";
-
 // The output formats, by the output path's ending (ASCII case and trailing slashes ignored) and,
 // for a path of no other ending, by the input: a plain folder (one of no format of its own) is
 // badged into a folder, anything else into an .icns. A format is a run of its own
@@ -112,19 +108,19 @@ Pipeline realPipeline() {
 }
 
 Outcome runDriver(const Pipeline& pipeline) {
-  if (!args.input || !args.output) return {2, kUsage};
+  if (!args.input || !args.output) return usageMessage();
   const Job job = jobFrom(args);
   badgeColor = job.color;
   const platform::FolderLocks locks = lockTargets(job);
   const bool plainFolder = isPlainFolder(job.input);
   const OutputFormat& format = outputFormatFor(job.output, plainFolder);
   if (format.kind != OutputKind::kIconBundle && isIconBundle(job.input))
-    return unloadable(job.input, "an .icon bundle is badged only into an .icon output");
+    return loadFailed(job.input, "an .icon bundle is badged only into an .icon output");
   // A folder's icons keep their own formats: it is badged into a folder, or (as before folders
   // were) into an .icns or icon set from the one Xcode icon set it holds.
   if (plainFolder && (format.kind == OutputKind::kIco || format.kind == OutputKind::kSvg ||
                       format.kind == OutputKind::kPng || format.kind == OutputKind::kWebp))
-    return unloadable(job.input, "a folder is badged into a folder, not into a single file");
+    return loadFailed(job.input, "a folder is badged into a folder, not into a single file");
   return format.run(pipeline, job);
 }
 
@@ -140,7 +136,8 @@ int badgewrightMain(int argc, const char* const* argv) {
       platform::writeStandardError(platform::decodeUtf8Lossy(outcome.message));
     return outcome.status;
   } catch (const std::bad_alloc&) {
-    platform::writeStandardError("icns write failed: not enough memory\n");
-    return 5;
+    const Outcome outcome = writeFailed(OutputName::kIcns, "not enough memory");
+    platform::writeStandardError(outcome.message);
+    return outcome.status;
   }
 }

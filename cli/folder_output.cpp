@@ -55,7 +55,7 @@ Outcome badgeTree(const Pipeline& pipeline, const Job& job, const std::string& s
       continue;
     }
     Result<std::vector<std::string>> names = platform::listDirectory(here);
-    if (!names.ok()) return unloadable(job.input, names.error().description);
+    if (!names.ok()) return loadFailed(job.input, names.error().description);
     for (auto name = names.value().rbegin(); name != names.value().rend(); ++name) {
       const std::string item = platform::joinPath(here, *name);
       Run run = nullptr;
@@ -184,12 +184,12 @@ Outcome runFolder(const Pipeline& pipeline, const Job& job) {
          at = platform::parentDirectory(at))
       madeFolders.push_back(at);
     if (std::optional<IconError> error = platform::makeDirectory(parent))
-      return written(error, "folder");
+      return written(error, OutputName::kFolder);
   }
   const Result<platform::Written> result = platform::replaceDirectory(
       target, build, platform::permissionBits(overrides && targetIsFolder ? target : source), start,
       &leftAlone);
-  Outcome outcome = failed.status != 0 ? failed : written(result, "folder");
+  Outcome outcome = failed.status != 0 ? failed : written(result, OutputName::kFolder);
   if (outcome.status != 0)
     for (const std::string& folder : madeFolders) platform::removeEmptyFolder(folder);
   if (!copy.empty())

@@ -31,12 +31,12 @@ Outcome runIco(const Pipeline& pipeline, const Job& job) {
     icon.emplace(std::move(file.value()));
   if (icon) {
     Result<std::vector<ico::Entry>> parsed = ico::parseIco(icon->bytes());
-    if (!parsed.ok()) return unloadable(job.input, parsed.error().description);
+    if (!parsed.ok()) return loadFailed(job.input, parsed.error().description);
     // Every entry is drawn: a small file may declare many large ones.
     uint64_t pixels = 0;
     for (const ico::Entry& entry : parsed.value()) {
       if (entry.width != entry.height)
-        return unloadable(job.input, "entry " + std::to_string(entries.size() + 1) +
+        return loadFailed(job.input, "entry " + std::to_string(entries.size() + 1) +
                                          " is not square, and only square entries are redrawn");
       pixels += uint64_t(entry.width) * uint64_t(entry.height);
       const auto own = [&icon, entry]() -> std::optional<platform::RasterImage> {
@@ -49,10 +49,10 @@ Outcome runIco(const Pipeline& pipeline, const Job& job) {
                          entry});
     }
     if (pixels > kMaxRedrawnPixels)
-      return unloadable(job.input, "its entries hold more pixels than a copy redraws");
+      return loadFailed(job.input, "its entries hold more pixels than a copy redraws");
   } else {
     Result<platform::Image> loaded = pipeline.loadBase(job.input);
-    if (!loaded) return unloadable(job.input, loaded.error().description);
+    if (!loaded) return loadFailed(job.input, loaded.error().description);
     base = std::move(loaded.value());
     for (const ico::Slot& slot : ico::kApplicationIcon)
       entries.push_back(
@@ -64,22 +64,22 @@ Outcome runIco(const Pipeline& pipeline, const Job& job) {
   for (const Entry& entry : entries) {
     Result<platform::RasterImage> image =
         drawSlot(pipeline, job, entry.slot, base ? &*base : nullptr);
-    if (!image.ok()) return notDrawn(job.input, image.error(), "ico");
+    if (!image.ok()) return notDrawn(job.input, image.error(), OutputName::kIco);
     if (entry.original) {
       Result<ico::EncodedEntry> bytes = ico::encodeAs(*entry.original, image.value());
       // The entry's stored pixels are read again: the input must still hold them.
-      if (icon->shrank()) return unloadable(job.input, entry.slot.name + " does not decode");
+      if (icon->shrank()) return loadFailed(job.input, entry.slot.name + " does not decode");
       if (!bytes.ok())
-        return {5, "ico write failed: could not encode " + entry.slot.name + ": " +
-                       bytes.error().description + "\n"};
+        return writeFailed(OutputName::kIco, "could not encode " + entry.slot.name + ": " +
+                                                 bytes.error().description);
       encoded.push_back(std::move(bytes.value()));
       continue;
     }
     std::optional<ico::EncodedEntry> bytes =
         ico::encodeEntry({std::move(image.value()), entry.encoding});
-    if (!bytes) return {5, "ico write failed: could not encode " + entry.slot.name + "\n"};
+    if (!bytes) return writeFailed(OutputName::kIco, "could not encode " + entry.slot.name);
     encoded.push_back(std::move(*bytes));
   }
   base.reset();
-  return written(ico::writeIco(encoded, job.output), "ico");
+  return written(ico::writeIco(encoded, job.output), OutputName::kIco);
 }

@@ -7,24 +7,24 @@ Outcome runIconBundle(const Pipeline& pipeline, const Job& job) {
   if (!isIconBundle(job.input)) {
     if (platform::itemKind(job.input, true) != platform::ItemKind::kDirectory)
       if (Result<platform::Image> base = pipeline.loadBase(job.input); !base)
-        return unloadable(job.input, base.error().description);
-    return {5, "icon bundle write failed: the input is not an .icon bundle: " + job.input + "\n"};
+        return loadFailed(job.input, base.error().description);
+    return writeFailed(OutputName::kIconBundle, "the input is not an .icon bundle: " + job.input);
   }
   Result<catalog::IconBundle> bundle = pipeline.loadBundle(job.input);
-  if (!bundle.ok()) return unloadable(job.input);
+  if (!bundle.ok()) return loadFailed(job.input);
   platform::seams::pauseAt("loaded");
   std::optional<platform::RasterImage> badge;
   if (!job.label.empty()) {
     // As the 1024 px entry of an .icns drawn from a transparent base.
     constexpr int kCanvas = 1024;
     platform::PixelBuffer clear = platform::allocatePixels(kCanvas, kCanvas);
-    if (!clear) return {4, "could not render: the badge\n"};
+    if (!clear) return renderFailed("the badge");
     const platform::Image base =
         platform::Image::fromPicture(platform::RasterImage(kCanvas, kCanvas, std::move(clear)));
     Result<platform::RasterImage> image =
         drawSlot(pipeline, job, {kCanvas, {}, "the badge"}, &base);
-    if (!image.ok()) return notDrawn(job.input, image.error(), "icon bundle");
+    if (!image.ok()) return notDrawn(job.input, image.error(), OutputName::kIconBundle);
     badge = std::move(image.value());
   }
-  return written(pipeline.writeBundle(bundle.value(), badge, job.output), "icon bundle");
+  return written(pipeline.writeBundle(bundle.value(), badge, job.output), OutputName::kIconBundle);
 }

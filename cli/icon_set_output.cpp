@@ -13,7 +13,7 @@ namespace {
 // iconset folder.
 Outcome runIconSet(const Pipeline& pipeline, const Job& job, bool folder) {
   Result<platform::Image> loaded = pipeline.loadBase(job.input);
-  if (!loaded) return unloadable(job.input, loaded.error().description);
+  if (!loaded) return loadFailed(job.input, loaded.error().description);
   std::optional<platform::Image> base = std::move(loaded.value());
   platform::seams::pauseAt("loaded");
   // Each edge is drawn once, the largest first: its encoding, the longest of a run, goes on on
@@ -29,7 +29,7 @@ Outcome runIconSet(const Pipeline& pipeline, const Job& job, bool folder) {
     if (!drawn.empty() && drawn.back().size == edge) continue;
     Result<platform::RasterImage> image = drawSlot(pipeline, job, {edge, {}, ""}, &*base);
     if (!image.ok() && image.error().domain == kUndecodable)
-      return notDrawn(job.input, image.error(), "icns");
+      return notDrawn(job.input, image.error(), OutputName::kIcns);
     if (!image.ok()) {
       failed.push_back(edge);
       continue;
@@ -53,10 +53,10 @@ Outcome runIconSet(const Pipeline& pipeline, const Job& job, bool folder) {
                                    [&](const RenderedEntry& d) { return d.size == entry.size; });
     if (same != drawn.end()) rendered.push_back({entry.size, entry.scale, same->image, same->png});
   }
-  if (rendered.empty()) return {4, "no sizes rendered\n"};
-  if (folder) return written(pipeline.writeFolder(rendered, job.output), "icon set");
+  if (rendered.empty()) return noSizesRendered();
+  if (folder) return written(pipeline.writeFolder(rendered, job.output), OutputName::kIconSet);
   if (std::optional<IconError> error = pipeline.write(rendered, job.output))
-    return {5, "icns write failed: " + error->description + "\n"};
+    return writeFailed(OutputName::kIcns, error->description);
   return {0, ""};
 }
 

@@ -8,6 +8,7 @@
 
 #include "cli/driver.h"
 #include "cli/job.h"
+#include "cli/messages.h"
 
 // An .icns, or the same ten pictures as an .iconset folder.
 Outcome runIcns(const Pipeline& pipeline, const Job& job);
@@ -45,14 +46,11 @@ bool isAndroidResources(const std::string& path);
 Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const std::string& source,
                               const std::string& copy, bool overrides, std::string& warnings);
 
-// The outcome of an input that cannot be loaded, named by its path, with the reason when one is
-// given.
-Outcome unloadable(const std::string& input, const std::string& why = "");
-// The same for a picture file that did not decode, with the reason when it is a library the
-// picture's format needs that could not be loaded.
+// The outcome of a picture file that did not decode (loadFailed), with the reason when it is a
+// library the picture's format needs that could not be loaded.
 Outcome undecodable(const std::string& input, std::span<const uint8_t> bytes);
 // A writer's outcome; `what` names the output in the message. A warning is told, with status 0.
-Outcome written(const std::optional<IconError>& error, const std::string& what);
-Outcome written(const Result<platform::Written>& result, const std::string& what);
+Outcome written(const std::optional<IconError>& error, OutputName what);
+Outcome written(const Result<platform::Written>& result, OutputName what);
 // Whether path names an Icon Composer bundle (a folder ending ".icon").
 bool isIconBundle(const std::string& path);

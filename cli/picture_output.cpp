@@ -22,9 +22,9 @@ Outcome runPicture(const Pipeline& pipeline, const Job& job, bool webp) {
       platform::sniffFormat(file.value().bytes()) != platform::PictureFormat::kUnknown) {
     own = platform::decodePicture(file.value().bytes());
     if (!own) return undecodable(job.input, file.value().bytes());
-    if (file.value().shrank()) return unloadable(job.input);
+    if (file.value().shrank()) return loadFailed(job.input);
     if (own->width() != own->height())
-      return unloadable(job.input,
+      return loadFailed(job.input,
                         "a picture is redrawn at its own size, and this one is not square");
     opaque = !platform::hasAlphaChannel(file.value().bytes(), *own);
     kind = platform::webpKind(file.value().bytes()).value_or(platform::WebpKind{});
@@ -37,15 +37,15 @@ Outcome runPicture(const Pipeline& pipeline, const Job& job, bool webp) {
     slot.own = [&own] { return std::move(own); };
   } else {
     Result<platform::Image> loaded = pipeline.loadBase(job.input);
-    if (!loaded) return unloadable(job.input, loaded.error().description);
+    if (!loaded) return loadFailed(job.input, loaded.error().description);
     base = std::move(*loaded);
     slot.edge = base->largestEdge().value_or(kVectorEdge);
   }
   platform::seams::pauseAt("loaded");
   Result<platform::RasterImage> image = drawSlot(pipeline, job, slot, base ? &*base : nullptr);
-  if (!image.ok()) return notDrawn(job.input, image.error(), "png");
+  if (!image.ok()) return notDrawn(job.input, image.error(), OutputName::kPng);
   base.reset();
-  const std::string what = webp ? "webp" : "png";
+  const OutputName what = webp ? OutputName::kWebp : OutputName::kPng;
   const std::optional<std::vector<uint8_t>> bytes =
       webp     ? platform::encodeWebp(image.value(), kind)
       : opaque ? platform::encodePngOpaque(image.value(), slot.edge, slot.edge)
@@ -53,8 +53,7 @@ Outcome runPicture(const Pipeline& pipeline, const Job& job, bool webp) {
   if (!bytes) {
     const std::optional<IconError> missing =
         webp ? platform::missingLibrary(platform::PictureFormat::kWebp) : std::nullopt;
-    return {5, what + " write failed: " +
-                   (missing ? missing->description : "could not encode the picture") + "\n"};
+    return writeFailed(what, missing ? missing->description : "could not encode the picture");
   }
   return written(platform::replaceFile(job.output, *bytes), what);
 }

@@ -13,19 +13,19 @@
 Outcome runSvg(const Pipeline&, const Job& job) {
   Result<platform::MappedFile> file =
       platform::MappedFile::open(job.input, platform::kLimits.maxInputBytes);
-  if (!file.ok()) return unloadable(job.input);
+  if (!file.ok()) return loadFailed(job.input);
   const std::span<const uint8_t> bytes = file.value().bytes();
   if (!platform::looksLikeSvg(bytes))
-    return unloadable(job.input, "an .svg output is drawn from an SVG input, and this is not one");
+    return loadFailed(job.input, "an .svg output is drawn from an SVG input, and this is not one");
   // Read as the renderers will read it, for its viewBox and to refuse what they cannot draw.
   Result<svg::ReadDocument> read = svg::readDocument(bytes);
-  if (file.value().shrank()) return unloadable(job.input);
-  if (!read.ok()) return unloadable(job.input, read.error().description);
+  if (file.value().shrank()) return loadFailed(job.input);
+  if (!read.ok()) return loadFailed(job.input, read.error().description);
   const std::string& document = read.value().text;
   const std::optional<platform::SvgBox> box = read.value().document.viewBox();
   if (!box || !(box->width > 0) || !(box->height > 0) || !std::isfinite(box->width) ||
       !std::isfinite(box->height))
-    return unloadable(job.input, "it declares no viewBox, width or height to place the badge in");
+    return loadFailed(job.input, "it declares no viewBox, width or height to place the badge in");
   platform::seams::pauseAt("loaded");
   // The largest centred square, which a viewer shows whole in a square icon.
   const double edge = std::min(box->width, box->height);
@@ -34,9 +34,9 @@ Outcome runSvg(const Pipeline&, const Job& job) {
   if (!job.label.empty()) {
     const std::optional<std::string> element =
         badgeSvgElement(x, y, edge, job.label, job.color, svg::kBadgeId);
-    if (!element) return {4, "could not render: the badge\n"};
+    if (!element) return renderFailed("the badge");
     Result<std::string> edited = svg::withBadge(document, *element);
-    if (!edited.ok()) return unloadable(job.input, edited.error().description);
+    if (!edited.ok()) return loadFailed(job.input, edited.error().description);
     badged = std::move(edited.value());
   }
   // Written in the file's own encoding.
@@ -44,10 +44,8 @@ Outcome runSvg(const Pipeline&, const Job& job) {
   const Outcome outcome =
       written(platform::replaceFile(
                   job.output, {reinterpret_cast<const uint8_t*>(badged.data()), badged.size()}),
-              "svg");
+              OutputName::kSvg);
   if (outcome.status == 0 && box->width != box->height && !job.label.empty())
-    return {0,
-            "svg written: its viewBox is not square, so the badge sits in the bottom-right corner "
-            "of the largest centred square\n"};
+    return badgeInCentredSquare();
   return outcome;
 }
