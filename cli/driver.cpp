@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "cli/formats.h"
 #include "cli/outputs.h"
 #include "icns/size_table.h"
 #include "iconset/write_folder.h"
@@ -19,48 +20,6 @@ constexpr std::array<SizeEntry, 10> sizeEntries() {
   for (size_t i = 0; i < out.size(); ++i)
     out[i] = {icns::kSizeTable[i].size, icns::kSizeTable[i].scale};
   return out;
-}
-
-// The output formats, by the output path's ending (ASCII case and trailing slashes ignored) and,
-// for a path of no other ending, by the input: a plain folder (one of no format of its own) is
-// badged into a folder, anything else into an .icns. A format is a run of its own
-// (cli/outputs.h) and a line here.
-enum class Takes { kAnyInput, kPlainFolder };
-struct OutputFormat {
-  std::string_view suffix;
-  Takes takes;
-  OutputKind kind;
-  Outcome (*run)(const Pipeline& pipeline, const Job& job);
-};
-constexpr OutputFormat kOutputFormats[] = {
-    {".appiconset", Takes::kAnyInput, OutputKind::kAppIconSet, runAppIconSet},
-    {".icon", Takes::kAnyInput, OutputKind::kIconBundle, runIconBundle},
-    {".iconset", Takes::kAnyInput, OutputKind::kIconsetFolder, runIconsetFolder},
-    {".ico", Takes::kAnyInput, OutputKind::kIco, runIco},
-    {".svg", Takes::kAnyInput, OutputKind::kSvg, runSvg},
-    {".png", Takes::kAnyInput, OutputKind::kPng, runPng},
-    {".webp", Takes::kAnyInput, OutputKind::kWebp, runWebp},
-    {".icns", Takes::kAnyInput, OutputKind::kIcns, runIcns},
-    {"", Takes::kPlainFolder, OutputKind::kFolder, runFolder},
-    {"", Takes::kAnyInput, OutputKind::kIcns, runIcns},
-};
-
-// A folder that is none of the folder formats an input may be.
-bool isPlainFolder(const std::string& path) {
-  if (platform::itemKind(path, true) != platform::ItemKind::kDirectory) return false;
-  const std::string name = platform::withoutTrailingSlashes(path);
-  for (std::string_view suffix : {".appiconset", ".xcassets", ".icon", ".iconset"})
-    if (platform::hasSuffixIgnoringCase(name, suffix)) return false;
-  return true;
-}
-
-const OutputFormat& outputFormatFor(const std::string& outputPath, bool plainFolderInput) {
-  const std::string path = platform::withoutTrailingSlashes(outputPath);
-  for (const OutputFormat& format : kOutputFormats)
-    if (platform::hasSuffixIgnoringCase(path, format.suffix) &&
-        (format.takes == Takes::kAnyInput || plainFolderInput))
-      return format;
-  return kOutputFormats[std::size(kOutputFormats) - 1];
 }
 
 // The folder an item at path lies in, links at the path's end followed.
@@ -85,10 +44,6 @@ platform::FolderLocks lockTargets(const Job& job) {
 }
 
 }  // namespace
-
-OutputKind outputKindFor(const std::string& outputPath, bool plainFolderInput) {
-  return outputFormatFor(outputPath, plainFolderInput).kind;
-}
 
 Args args;
 Color badgeColor;
@@ -118,8 +73,7 @@ Outcome runDriver(const Pipeline& pipeline) {
     return loadFailed(job.input, "an .icon bundle is badged only into an .icon output");
   // A folder's icons keep their own formats: it is badged into a folder, or (as before folders
   // were) into an .icns or icon set from the one Xcode icon set it holds.
-  if (plainFolder && (format.kind == OutputKind::kIco || format.kind == OutputKind::kSvg ||
-                      format.kind == OutputKind::kPng || format.kind == OutputKind::kWebp))
+  if (plainFolder && format.singleFile)
     return loadFailed(job.input, "a folder is badged into a folder, not into a single file");
   return format.run(pipeline, job);
 }

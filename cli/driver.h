@@ -56,21 +56,6 @@ Pipeline realPipeline();
 
 using platform::Outcome;
 
-// What the output path asks for, by its ending (ASCII case ignored, trailing slashes too), and
-// for a path of no known ending by whether the input is a plain folder.
-enum class OutputKind {
-  kIcns,
-  kIconsetFolder,
-  kAppIconSet,
-  kIconBundle,
-  kIco,
-  kSvg,
-  kPng,
-  kWebp,
-  kFolder
-};
-OutputKind outputKindFor(const std::string& outputPath, bool plainFolderInput = false);
-
 // Runs the whole job on the parsed arguments in the global `args`, holding the locks that make
 // runs on one target take turns from before reading until the output is in place (runs in one
 // folder wait for each other). Entries that share a pixel

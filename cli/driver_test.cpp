@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "cli/formats.h"
 #include "tests/test_support.h"
 
 namespace {

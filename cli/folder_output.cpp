@@ -1,37 +1,22 @@
 #include <set>
 
 #include "cli/accessory_icons.h"
+#include "cli/formats.h"
 #include "cli/outputs.h"
-#include "icns/icns.h"
-#include "ico/ico.h"
-#include "platform/codecs/byte_order.h"
 #include "platform/codecs/codecs.h"
-#include "platform/codecs/svg.h"
 #include "platform/os/mapped_file.h"
 #include "platform/os/test_seams.h"
 
 namespace {
 
-// The run that badges one item of a folder into its copy, chosen by what the item is: folders by
-// their ending, files by their content; nothing for an item copied as it is, and for a picture
-// whose name says it is no application icon.
-Run runForFile(const std::string& path) {
+// The run that badges one file of a folder into its copy, by its content (outputFormats); nothing
+// for an item copied as it is, and for a picture whose name says it is no application icon.
+Run runForFileAt(const std::string& path) {
   if (isAccessoryIcon(std::string_view(path).substr(path.rfind('/') + 1))) return nullptr;
   Result<platform::MappedFile> file =
       platform::MappedFile::open(path, platform::kLimits.maxInputBytes);
   if (!file.ok()) return nullptr;
-  const std::span<const uint8_t> bytes = file.value().bytes();
-  if (bytes.size() >= 4 && platform::loadBe32(bytes.data()) == icns::fourcc("icns")) return runIcns;
-  if (ico::looksLikeIco(bytes)) return runIco;
-  if (platform::looksLikeSvg(bytes)) return runSvg;
-  return pictureRunFor(bytes);
-}
-
-Run runForFolder(const std::string& path) {
-  const std::string name = platform::withoutTrailingSlashes(path);
-  if (platform::hasSuffixIgnoringCase(name, ".appiconset")) return runAppIconSet;
-  if (platform::hasSuffixIgnoringCase(name, ".icon")) return runIconBundle;
-  return nullptr;
+  return runForFile(file.value().bytes());
 }
 
 // Badges every item of the copy (a copy of the folder `source` as it was read) in place, walking
@@ -65,7 +50,7 @@ Outcome badgeTree(const Pipeline& pipeline, const Job& job, const std::string& s
           if (!run) pending.push_back(folder.empty() ? *name : platform::joinPath(folder, *name));
           break;
         case platform::ItemKind::kRegularFile:
-          run = runForFile(item);
+          run = runForFileAt(item);
           break;
         default:  // links stay links, copied as they are
           break;
@@ -104,7 +89,7 @@ std::optional<IconError> copyIcons(const std::string& source, const std::string&
         pending.push_back(relative);
         continue;
       }
-      if (kind == platform::ItemKind::kRegularFile && !runForFile(item)) {
+      if (kind == platform::ItemKind::kRegularFile && !runForFileAt(item)) {
         leftAlone.insert(relative);
         continue;
       }

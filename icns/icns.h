@@ -18,6 +18,12 @@ constexpr uint32_t fourcc(const char (&s)[5]) {
          uint32_t(uint8_t(s[2])) << 8 | uint32_t(uint8_t(s[3]));
 }
 
+// Whether the bytes start as a container does: its four-character type, "icns".
+inline bool looksLikeIcns(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 4 && (uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 |
+                               uint32_t(bytes[2]) << 8 | bytes[3]) == fourcc("icns");
+}
+
 struct Chunk {
   uint32_t type;
   std::span<const uint8_t> data;  // payload, without the 8-byte chunk header

@@ -124,9 +124,13 @@ bool looksLikeIco(std::span<const uint8_t> bytes) {
   return (type == 1 || type == 2) && loadLe16(bytes.data() + 4) != 0;
 }
 
+bool looksLikeCursor(std::span<const uint8_t> bytes) {
+  return looksLikeIco(bytes) && loadLe16(bytes.data() + 2) == 2;
+}
+
 Result<std::vector<Entry>> parseIco(std::span<const uint8_t> bytes) {
   if (!looksLikeIco(bytes)) return invalid("not an icon");
-  if (loadLe16(bytes.data() + 2) == 2) return invalid("a cursor, not an icon");
+  if (looksLikeCursor(bytes)) return invalid("a cursor, not an icon");
   const size_t count = loadLe16(bytes.data() + 4);
   if (count > kMaxEntries) return invalid("too many entries");
   const size_t directoryEnd = kHeaderBytes + count * kDirectoryLineBytes;

@@ -38,6 +38,8 @@ inline constexpr size_t kMaxEntries = 64;
 // Whether the bytes start as an icon container does, or a cursor's, which parseIco refuses
 // with that reason.
 bool looksLikeIco(std::span<const uint8_t> bytes);
+// Whether they start as a cursor's (.cur) container does.
+bool looksLikeCursor(std::span<const uint8_t> bytes);
 
 // The entries in directory order, each checked against the file: inside it, after the
 // directory, not overlapping another, with a header that agrees with its directory line and

@@ -21,10 +21,6 @@ namespace {
 
 using platform::RasterImage;
 
-bool isContainer(std::span<const uint8_t> bytes) {
-  return bytes.size() >= 4 && icns::fourcc("icns") == platform::loadBe32(bytes.data());
-}
-
 // The bytes a container's pictures decode from, which each picture keeps: the input file's, or a
 // copy of bytes given in memory.
 struct ContainerBytes {
@@ -75,11 +71,11 @@ std::optional<platform::Image> decodeIco(std::shared_ptr<const ContainerBytes> s
 
 // Files of several pictures: an .icns or a Windows icon.
 bool holdsSeveral(std::span<const uint8_t> bytes) {
-  return isContainer(bytes) || ico::looksLikeIco(bytes);
+  return icns::looksLikeIcns(bytes) || ico::looksLikeIco(bytes);
 }
 std::optional<platform::Image> decodeSeveral(std::shared_ptr<const ContainerBytes> source) {
-  return isContainer(source->bytes()) ? decodeContainer(std::move(source))
-                                      : decodeIco(std::move(source));
+  return icns::looksLikeIcns(source->bytes()) ? decodeContainer(std::move(source))
+                                              : decodeIco(std::move(source));
 }
 
 // A failure with nothing more to say than that the input is not a base.

@@ -1,0 +1,83 @@
+#include "cli/formats.h"
+
+#include "icns/icns.h"
+#include "ico/ico.h"
+#include "platform/codecs/svg.h"
+
+namespace {
+
+// A cursor beside the icons (.cur) is no icon, and a folder walk copies it as it is.
+bool isIcon(std::span<const uint8_t> bytes) {
+  return ico::looksLikeIco(bytes) && !ico::looksLikeCursor(bytes);
+}
+bool isSquarePng(std::span<const uint8_t> bytes) { return pictureRunFor(bytes) == runPng; }
+bool isSquareWebp(std::span<const uint8_t> bytes) { return pictureRunFor(bytes) == runWebp; }
+
+// Outputs whose path ends in a known suffix first; then a plain folder's, then the .icns that
+// any other path gets.
+constexpr OutputFormat kOutputFormats[] = {
+    {".appiconset",
+     false,
+     OutputKind::kAppIconSet,
+     runAppIconSet,
+     false,
+     {".appiconset", ".xcassets"},
+     true,
+     nullptr},
+    {".icon", false, OutputKind::kIconBundle, runIconBundle, false, {".icon"}, true, nullptr},
+    {".iconset",
+     false,
+     OutputKind::kIconsetFolder,
+     runIconsetFolder,
+     false,
+     {".iconset"},
+     false,
+     nullptr},
+    {".ico", false, OutputKind::kIco, runIco, true, {}, false, isIcon},
+    {".svg", false, OutputKind::kSvg, runSvg, true, {}, false, platform::looksLikeSvg},
+    {".png", false, OutputKind::kPng, runPng, true, {}, false, isSquarePng},
+    {".webp", false, OutputKind::kWebp, runWebp, true, {}, false, isSquareWebp},
+    {".icns", false, OutputKind::kIcns, runIcns, false, {}, false, icns::looksLikeIcns},
+    {"", true, OutputKind::kFolder, runFolder, false, {}, false, nullptr},
+    {"", false, OutputKind::kIcns, runIcns, false, {}, false, nullptr},
+};
+
+}  // namespace
+
+std::span<const OutputFormat> outputFormats() { return kOutputFormats; }
+
+const OutputFormat& outputFormatFor(const std::string& outputPath, bool plainFolderInput) {
+  const std::string path = platform::withoutTrailingSlashes(outputPath);
+  for (const OutputFormat& format : kOutputFormats)
+    if (platform::hasSuffixIgnoringCase(path, format.suffix) &&
+        (!format.forPlainFolder || plainFolderInput))
+      return format;
+  return kOutputFormats[std::size(kOutputFormats) - 1];
+}
+
+OutputKind outputKindFor(const std::string& outputPath, bool plainFolderInput) {
+  return outputFormatFor(outputPath, plainFolderInput).kind;
+}
+
+bool isPlainFolder(const std::string& path) {
+  if (platform::itemKind(path, true) != platform::ItemKind::kDirectory) return false;
+  const std::string name = platform::withoutTrailingSlashes(path);
+  for (const OutputFormat& format : kOutputFormats)
+    for (std::string_view suffix : format.ownFolders)
+      if (!suffix.empty() && platform::hasSuffixIgnoringCase(name, suffix)) return false;
+  return true;
+}
+
+Run runForFolder(const std::string& path) {
+  const std::string name = platform::withoutTrailingSlashes(path);
+  for (const OutputFormat& format : kOutputFormats)
+    if (format.runsOwnFolder && platform::hasSuffixIgnoringCase(name, format.ownFolders[0]))
+      return format.run;
+  return nullptr;
+}
+
+Run runForFile(std::span<const uint8_t> bytes) {
+  for (const OutputFormat& format : kOutputFormats)
+    if (format.holds && format.holds(bytes)) return format.run;
+  return nullptr;
+}
