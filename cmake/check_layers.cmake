@@ -1,29 +1,12 @@
 # Fails when a source file includes a header from a folder above its own.
 # Usage: cmake -DROOT=<source tree> -P check_layers.cmake
-# Each folder lists the folders its files may include (besides itself); tests may also include
-# tests/. A folder not listed is not checked.
+# Each folder's files may include the folders cmake/layers.cmake lists for it (besides itself);
+# tests may also include tests/. A folder not listed there is not checked.
 cmake_minimum_required(VERSION 3.25)
-set(allowed_platform/os "")
-set(allowed_platform/unicode platform/os)
-set(allowed_platform/codecs platform/os)
-set(allowed_platform/graphics platform/codecs platform/unicode platform/os)
-set(allowed_icns platform/codecs platform/os)
-set(allowed_ico platform/codecs platform/os)
-set(allowed_svg platform/codecs platform/os)
-set(allowed_android platform/codecs platform/os)
-set(allowed_catalog platform/codecs platform/os)
-set(allowed_input icns ico svg catalog platform/graphics platform/codecs platform/unicode platform/os)
-set(allowed_render platform/graphics platform/codecs platform/unicode platform/os)
-set(allowed_iconset icns platform/codecs platform/unicode platform/os)
-set(allowed_iconutil icns platform/codecs platform/unicode platform/os)
-set(allowed_cli input render iconset iconutil icns ico svg android catalog platform/graphics platform/codecs platform/unicode
-    platform/os)
-set(folders platform/os platform/unicode platform/codecs platform/graphics icns ico svg android catalog
-    input
-    render iconset iconutil cli)
+include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
 
 set(violations "")
-foreach(folder IN LISTS folders)
+foreach(folder IN LISTS layered_folders)
   file(GLOB sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
   foreach(source IN LISTS sources)
     set(allowed ${folder} ${allowed_${folder}})
