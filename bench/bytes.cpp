@@ -21,8 +21,8 @@ namespace {
 
 // The pictures a base gives: the ten sizes badged, or the file's own picture; none when it does
 // not load.
-std::vector<RenderedEntry> picturesOf(const char* path, bool asStored) {
-  std::vector<RenderedEntry> pictures;
+std::vector<iconset::RenderedEntry> picturesOf(const char* path, bool asStored) {
+  std::vector<iconset::RenderedEntry> pictures;
   if (asStored) {
     const auto bytes = platform::readFile(path, 256u << 20);
     if (!bytes.ok()) return pictures;
@@ -30,10 +30,10 @@ std::vector<RenderedEntry> picturesOf(const char* path, bool asStored) {
       pictures.push_back({image->width(), 1, std::move(*image)});
     return pictures;
   }
-  Result<platform::Image> base = loadBaseImage(path);
+  Result<platform::Image> base = input::loadBaseImage(path);
   if (!base) return pictures;
   for (const SizeEntry& e : sizes)
-    if (auto image = renderIcon(*base, e.size, "3", colorFromHex("#2563EB")))
+    if (auto image = render::renderIcon(*base, e.size, "3", render::colorFromHex("#2563EB")))
       pictures.push_back({e.size, e.scale, std::move(*image)});
   if (pictures.size() != sizes.size()) pictures.clear();
   return pictures;
@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
   double worst = 0;
   std::string worstName;
   for (int i = first + 1; i < argc; ++i) {
-    const std::vector<RenderedEntry> pictures = picturesOf(argv[i], asStored);
-    const auto pngs = encodeEntries(pictures);
+    const std::vector<iconset::RenderedEntry> pictures = picturesOf(argv[i], asStored);
+    const auto pngs = iconset::encodeEntries(pictures);
     if (pictures.empty() || !pngs) {
       ++unreadable;
       continue;

@@ -54,11 +54,11 @@ int main(int argc, char** argv) {
   }
   const std::string input = argv[1], scratch = argv[2];
   const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
-  const Color badge = colorFromHex("#2563EB");
+  const platform::Color badge = render::colorFromHex("#2563EB");
 
   std::optional<platform::Image> base;
   const auto decodeAll = [&] {
-    Result<platform::Image> loaded = loadBaseImage(input);
+    Result<platform::Image> loaded = input::loadBaseImage(input);
     base.reset();
     if (!loaded) return;
     base = std::move(*loaded);
@@ -69,11 +69,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stages: cannot load %s\n", input.c_str());
     return 3;
   }
-  std::vector<RenderedEntry> pictures;
+  std::vector<iconset::RenderedEntry> pictures;
   const auto renderAll = [&](const char* label) {
     pictures.clear();
     for (const SizeEntry& e : sizes)
-      if (auto image = renderIcon(*base, e.size, label, badge))
+      if (auto image = render::renderIcon(*base, e.size, label, badge))
         pictures.push_back({e.size, e.scale, std::move(*image)});
   };
   std::printf("%s\n", input.c_str());
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                                  repeats, [] {},
                                  [&] {
                                    ourBytes = 0;
-                                   const auto pngs = encodeEntries(pictures);
+                                   const auto pngs = iconset::encodeEntries(pictures);
                                    for (const auto& png : *pngs) ourBytes += png.size();
                                  }));
   for (const auto& p : pictures) zlibBytes += libpngZlib6Bytes(p.image);
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   const std::string output = platform::joinPath(scratch, "stages.icns");
   print("write (stage ten PNGs, run the converter)",
         measure(
-            repeats, [] {}, [&] { writeIcns(pictures, output); }));
+            repeats, [] {}, [&] { iconset::writeIcns(pictures, output); }));
   const std::string iconset = platform::joinPath(scratch, "stages.iconset");
   platform::removeItem(iconset);
   platform::makeDirectory(iconset);

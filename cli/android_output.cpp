@@ -236,7 +236,7 @@ Outcome writeClearedLayer(const Resources& r, std::string_view reference, std::s
       const std::optional<platform::RasterImage> picture =
           platform::decodePicture(mapped.value().bytes());
       if (!picture) return undecodable(path, mapped.value().bytes());
-      std::optional<platform::RasterImage> clear = withBadgePlaceCleared(*picture);
+      std::optional<platform::RasterImage> clear = render::withBadgePlaceCleared(*picture);
       if (!clear) return renderFailed("the badge");
       const std::optional<std::vector<uint8_t>> png =
           platform::encodePng(*clear, clear->width(), clear->height());
@@ -437,7 +437,7 @@ Outcome writeDrawnClearedLayer(const Resources& r, DrawableIndex& drawables,
       why = failure ? failure->description : "it could not be drawn";
       return {0, ""};
     }
-    std::optional<platform::RasterImage> clear = withBadgePlaceCleared(*picture);
+    std::optional<platform::RasterImage> clear = render::withBadgePlaceCleared(*picture);
     if (!clear) return renderFailed("the badge");
     const std::optional<std::vector<uint8_t>> png =
         platform::encodePng(*clear, clear->width(), clear->height());
@@ -602,7 +602,7 @@ Outcome badgeAdaptiveIcon(const Resources& r, DrawableIndex& drawables, const st
 Outcome writeBadgeDrawables(const Resources& r, bool monochrome) {
   for (const android::Density& density : android::kDensities) {
     std::optional<platform::RasterImage> badge =
-        renderBadgeLayer(density.edge, r.job.label, r.job.color, monochrome);
+        render::renderBadgeLayer(density.edge, r.job.label, r.job.color, monochrome);
     if (!badge) return renderFailed("the badge");
     std::optional<std::vector<uint8_t>> png =
         platform::encodePng(*badge, density.edge, density.edge);
@@ -635,7 +635,7 @@ Outcome badgeForegroundPicture(const Resources& r, const std::string& folder,
     const std::optional<platform::RasterImage> picture = platform::decodePicture(bytes);
     if (!picture) return undecodable(from, bytes);
     const std::optional<platform::RasterImage> badged =
-        withAdaptiveBadge(*picture, r.job.label, r.job.color);
+        render::withAdaptiveBadge(*picture, r.job.label, r.job.color);
     if (!badged) return renderFailed(from);
     const bool opaque = !platform::hasAlphaChannel(bytes, *picture);
     platform::WebpKind kind = platform::webpKind(bytes).value_or(platform::WebpKind{});

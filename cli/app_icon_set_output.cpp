@@ -26,9 +26,10 @@ Outcome runAppIconSet(const Pipeline& pipeline, const Job& job) {
   // The system colours a tinted picture from its luminance alone, so its badge is grey.
   const catalog::DrawPicture draw =
       [&](const catalog::SetFile& file) -> Result<platform::RasterImage> {
-    const Slot slot{
-        file.size->width, [&] { return platform::decodePicture(*file.bytes); }, file.name,
-        catalog::isTinted(file.appearance) ? std::optional(greyOf(job.color)) : std::nullopt};
+    const Slot slot{file.size->width, [&] { return platform::decodePicture(*file.bytes); },
+                    file.name,
+                    catalog::isTinted(file.appearance) ? std::optional(render::greyOf(job.color))
+                                                       : std::nullopt};
     return drawSlot(pipeline, job, slot, nullptr);
   };
   const Result<platform::Written> result = pipeline.writeSet(set.value(), draw, job.output);

@@ -18,7 +18,7 @@ struct Slot {
   std::function<std::optional<platform::RasterImage>()> own;
   std::string name;  // names the picture in messages
   // The badge's colour where it is not the run's (a tinted picture's grey).
-  std::optional<Color> color = std::nullopt;
+  std::optional<platform::Color> color = std::nullopt;
 };
 
 // The domains of a slot's failures: its own picture does not decode at its edge, or the base is

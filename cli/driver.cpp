@@ -46,20 +46,21 @@ platform::FolderLocks lockTargets(const Job& job) {
 }  // namespace
 
 Args args;
-Color badgeColor;
+platform::Color badgeColor;
 const std::array<SizeEntry, 10> sizes = sizeEntries();
-std::vector<RenderedEntry> rendered;
+std::vector<iconset::RenderedEntry> rendered;
 
 Pipeline realPipeline() {
-  return Pipeline{loadBaseImage,
-                  [](const platform::Image& base, int size, const std::string& label,
-                     const Color& badge) { return renderIcon(base, size, label, badge); },
-                  writeIcns,
-                  writeIconsetFolder,
-                  catalog::readAppIconSet,
-                  catalog::writeBadgedSet,
-                  catalog::readIconBundle,
-                  catalog::writeBadgedBundle};
+  return Pipeline{
+      input::loadBaseImage,
+      [](const platform::Image& base, int size, const std::string& label,
+         const platform::Color& badge) { return render::renderIcon(base, size, label, badge); },
+      iconset::writeIcns,
+      iconset::writeIconsetFolder,
+      catalog::readAppIconSet,
+      catalog::writeBadgedSet,
+      catalog::readIconBundle,
+      catalog::writeBadgedBundle};
 }
 
 Outcome runDriver(const Pipeline& pipeline) {

@@ -21,21 +21,22 @@ struct SizeEntry {
 
 // The run's state, set in this order: args after parsing, the rest once the base has loaded.
 extern Args args;
-extern Color badgeColor;
+extern platform::Color badgeColor;
 extern const std::array<SizeEntry, 10> sizes;
-extern std::vector<RenderedEntry> rendered;
+extern std::vector<iconset::RenderedEntry> rendered;
 
 // The pieces the driver calls; main uses the real ones, tests small fakes.
 struct Pipeline {
   std::function<Result<platform::Image>(const std::string& path)> loadBase;
   std::function<std::optional<platform::RasterImage>(const platform::Image& base, int size,
-                                                     const std::string& label, const Color& badge)>
+                                                     const std::string& label,
+                                                     const platform::Color& badge)>
       render;
-  std::function<std::optional<IconError>(const std::vector<RenderedEntry>& cgImages,
+  std::function<std::optional<IconError>(const std::vector<iconset::RenderedEntry>& cgImages,
                                          const std::string& outputPath)>
       write;
   // For an output path ending in ".iconset": the same entries as a folder of PNGs.
-  std::function<Result<platform::Written>(const std::vector<RenderedEntry>& cgImages,
+  std::function<Result<platform::Written>(const std::vector<iconset::RenderedEntry>& cgImages,
                                           const std::string& outputPath)>
       writeFolder;
   // For an output path ending in ".appiconset": the input's Xcode icon set, and its badged copy.

@@ -34,58 +34,58 @@ struct Fakes {
   }
 
   Pipeline pipeline() {
-    return Pipeline{[this](const std::string& path) -> Result<Image> {
-                      calls.push_back("load " + path);
-                      if (!loads) return IconError{};
-                      return Image::fromPicture(testing_support::solidPicture(4, 4, 0, 0, 0, 255));
-                    },
-                    [this](const Image&, int size, const std::string& label,
-                           const Color&) -> std::optional<RasterImage> {
-                      calls.push_back("render " + std::to_string(size) + " " + label);
-                      for (int f : renderFails)
-                        if (f == size) return std::nullopt;
-                      const auto once =
-                          std::find(renderFailsOnce.begin(), renderFailsOnce.end(), size);
-                      if (once != renderFailsOnce.end()) {
-                        renderFailsOnce.erase(once);
-                        return std::nullopt;
-                      }
-                      return testing_support::solidPicture(size, size, 1, 2, 3, 255);
-                    },
-                    [this](const std::vector<RenderedEntry>& entries, const std::string& out) {
-                      calls.push_back("write " + std::to_string(entries.size()) + " " + out);
-                      return writeError;
-                    },
-                    [this](const std::vector<RenderedEntry>& entries, const std::string& out) {
-                      calls.push_back("folder " + std::to_string(entries.size()) + " " + out);
-                      return written();
-                    },
-                    [this](const std::string& path) -> Result<catalog::AppIconSet> {
-                      calls.push_back("load set " + path);
-                      if (!set) return IconError{"catalog", 1, "bad"};
-                      return *set;
-                    },
-                    [this](const catalog::AppIconSet& source, const catalog::DrawPicture& draw,
-                           const std::string& out) -> Result<platform::Written> {
-                      calls.push_back("write set " + out);
-                      for (const catalog::SetFile& file : source.files) {
-                        Result<RasterImage> image = draw(file);
-                        if (!image.ok()) return image.error();
-                        drawn.emplace_back(file.name, std::move(image.value()));
-                      }
-                      return written();
-                    },
-                    [this](const std::string& path) -> Result<catalog::IconBundle> {
-                      calls.push_back("load bundle " + path);
-                      if (!bundle) return IconError{"catalog", 1, "bad"};
-                      return *bundle;
-                    },
-                    [this](const catalog::IconBundle&, const std::optional<RasterImage>& given,
-                           const std::string& out) {
-                      calls.push_back("write bundle " + out);
-                      badge = given;
-                      return written();
-                    }};
+    return Pipeline{
+        [this](const std::string& path) -> Result<Image> {
+          calls.push_back("load " + path);
+          if (!loads) return IconError{};
+          return Image::fromPicture(testing_support::solidPicture(4, 4, 0, 0, 0, 255));
+        },
+        [this](const Image&, int size, const std::string& label,
+               const platform::Color&) -> std::optional<RasterImage> {
+          calls.push_back("render " + std::to_string(size) + " " + label);
+          for (int f : renderFails)
+            if (f == size) return std::nullopt;
+          const auto once = std::find(renderFailsOnce.begin(), renderFailsOnce.end(), size);
+          if (once != renderFailsOnce.end()) {
+            renderFailsOnce.erase(once);
+            return std::nullopt;
+          }
+          return testing_support::solidPicture(size, size, 1, 2, 3, 255);
+        },
+        [this](const std::vector<iconset::RenderedEntry>& entries, const std::string& out) {
+          calls.push_back("write " + std::to_string(entries.size()) + " " + out);
+          return writeError;
+        },
+        [this](const std::vector<iconset::RenderedEntry>& entries, const std::string& out) {
+          calls.push_back("folder " + std::to_string(entries.size()) + " " + out);
+          return written();
+        },
+        [this](const std::string& path) -> Result<catalog::AppIconSet> {
+          calls.push_back("load set " + path);
+          if (!set) return IconError{"catalog", 1, "bad"};
+          return *set;
+        },
+        [this](const catalog::AppIconSet& source, const catalog::DrawPicture& draw,
+               const std::string& out) -> Result<platform::Written> {
+          calls.push_back("write set " + out);
+          for (const catalog::SetFile& file : source.files) {
+            Result<RasterImage> image = draw(file);
+            if (!image.ok()) return image.error();
+            drawn.emplace_back(file.name, std::move(image.value()));
+          }
+          return written();
+        },
+        [this](const std::string& path) -> Result<catalog::IconBundle> {
+          calls.push_back("load bundle " + path);
+          if (!bundle) return IconError{"catalog", 1, "bad"};
+          return *bundle;
+        },
+        [this](const catalog::IconBundle&, const std::optional<RasterImage>& given,
+               const std::string& out) {
+          calls.push_back("write bundle " + out);
+          badge = given;
+          return written();
+        }};
   }
 };
 
@@ -126,7 +126,7 @@ TEST(Driver, RendersEachPixelSizeOnceAndHandsTheTenEntriesToTheWriter) {
                                              "render 256 12", "render 128 12",  "render 64 12",
                                              "render 32 12",  "render 16 12",   "write 10 "};
   EXPECT_EQ(fakes.calls, expected);
-  EXPECT_EQ(badgeColor, (Color{0.15, 0.39, 0.92, 1}));
+  EXPECT_EQ(badgeColor, (platform::Color{0.15, 0.39, 0.92, 1}));
   ASSERT_EQ(rendered.size(), 10u);
   for (size_t i = 0; i < sizes.size(); ++i) {
     EXPECT_EQ(rendered[i].size, sizes[i].size);

@@ -23,7 +23,7 @@ Outcome runIconSet(const Pipeline& pipeline, const Job& job, bool folder) {
   std::vector<int> edges;
   for (const SizeEntry& entry : sizes) edges.push_back(entry.size);
   std::sort(edges.begin(), edges.end(), std::greater<>());
-  std::vector<RenderedEntry> drawn;
+  std::vector<iconset::RenderedEntry> drawn;
   std::vector<int> failed;  // an edge for each draw of it that failed
   for (const int edge : edges) {
     if (!drawn.empty() && drawn.back().size == edge) continue;
@@ -35,7 +35,7 @@ Outcome runIconSet(const Pipeline& pipeline, const Job& job, bool folder) {
       continue;
     }
     drawn.push_back({edge, 1, std::move(image.value())});
-    drawn.back().png = encodeAhead(drawn.back());
+    drawn.back().png = iconset::encodeAhead(drawn.back());
   }
   // The decoded pictures and their halvings are done with: given back before the writer
   // takes its own, so that they do not add to the peak.
@@ -49,8 +49,9 @@ Outcome runIconSet(const Pipeline& pipeline, const Job& job, bool folder) {
       failed.erase(miss);
       continue;
     }
-    const auto same = std::find_if(drawn.begin(), drawn.end(),
-                                   [&](const RenderedEntry& d) { return d.size == entry.size; });
+    const auto same =
+        std::find_if(drawn.begin(), drawn.end(),
+                     [&](const iconset::RenderedEntry& d) { return d.size == entry.size; });
     if (same != drawn.end()) rendered.push_back({entry.size, entry.scale, same->image, same->png});
   }
   if (rendered.empty()) return noSizesRendered();

@@ -8,7 +8,7 @@
 struct Job {
   std::string input, output;  // the paths, byte for byte as given
   std::string label;
-  Color color;
+  platform::Color color;
 
   // The same job on another item: a picture of a folder, its copy as the output.
   Job on(std::string itemInput, std::string itemOutput) const {
@@ -16,5 +16,6 @@ struct Job {
   }
 };
 
-// The job the arguments ask for, the colour parsed (colorFromHex); `args` must hold both paths.
+// The job the arguments ask for, the colour parsed (render::colorFromHex); `args` must hold both
+// paths.
 Job jobFrom(const Args& args);

@@ -33,7 +33,7 @@ Outcome runSvg(const Pipeline&, const Job& job) {
   std::string badged = document;
   if (!job.label.empty()) {
     const std::optional<std::string> element =
-        badgeSvgElement(x, y, edge, job.label, job.color, svg::kBadgeId);
+        render::badgeSvgElement(x, y, edge, job.label, job.color, svg::kBadgeId);
     if (!element) return renderFailed("the badge");
     Result<std::string> edited = svg::withBadge(document, *element);
     if (!edited.ok()) return loadFailed(job.input, edited.error().description);

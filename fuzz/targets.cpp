@@ -56,7 +56,7 @@ void icnsCodec(std::span<const uint8_t> data) {
 }
 
 void imageLoader(std::span<const uint8_t> data) {
-  Result<platform::Image> image = decodeBaseImage(data);
+  Result<platform::Image> image = input::decodeBaseImage(data);
   if (!image) return;
   // Every stored picture a size would use is decoded; drawing, which is the same code for any
   // picture, is left out for large ones so that the decoders get most of the time.
@@ -64,7 +64,7 @@ void imageLoader(std::span<const uint8_t> data) {
     const std::optional<platform::RasterImage> source = image->pictureFor(size);
     require(source.has_value());
     if (size > 64 || source->width() > 512 || source->height() > 512) continue;
-    if (auto picture = renderIcon(*image, size, "7", Color{0.1, 0.2, 0.3, 1}))
+    if (auto picture = render::renderIcon(*image, size, "7", platform::Color{0.1, 0.2, 0.3, 1}))
       require(picture->width() == size && picture->height() == size);
   }
 }
@@ -263,8 +263,8 @@ void adaptiveIcon(std::span<const uint8_t> data) {
 }
 
 void colorParser(std::span<const uint8_t> data) {
-  const Color c =
-      colorFromHex(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  const platform::Color c = render::colorFromHex(
+      std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
   for (double v : {c.red, c.green, c.blue, c.alpha}) require(std::isfinite(v) && v >= 0 && v <= 1);
 }
 

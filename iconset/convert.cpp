@@ -3,6 +3,8 @@
 #include "platform/os/test_seams.h"
 #include "platform/unicode/unicode.h"
 
+namespace iconset {
+
 namespace {
 
 // Far above what packing ten pictures takes, and far below a CI job's limit.
@@ -25,3 +27,5 @@ std::optional<IconError> convertIconset(const std::string& converter,
   return IconError{"icns", exit.status,
                    "iconutil failed: " + (platform::isValidUtf8(text) ? text : "unknown")};
 }
+
+}  // namespace iconset

@@ -4,6 +4,8 @@
 
 #include "platform/os/files.h"
 
+namespace iconset {
+
 // The iconset-folder converter this build uses, by absolute path: the system's on macOS, elsewhere
 // the project's own "iconutil" beside the running executable; empty when that cannot be located.
 std::string converterPath();
@@ -15,3 +17,5 @@ std::string converterPath();
 std::optional<IconError> convertIconset(const std::string& converter,
                                         const std::string& iconsetDirectory,
                                         const std::string& outputPath);
+
+}  // namespace iconset

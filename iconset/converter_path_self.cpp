@@ -1,5 +1,7 @@
 #include "iconset/convert.h"
 
+namespace iconset {
+
 // The static badgewright carries the converter (cli/main_static.cpp), so that one copied file
 // does the whole job; an iconutil copied beside it is a smaller process to start (about 1 ms
 // less), and is run when it is there.
@@ -10,3 +12,5 @@ std::string converterPath() {
   }
   return platform::executablePath().value_or("");
 }
+
+}  // namespace iconset

@@ -1,3 +1,7 @@
 #include "iconset/convert.h"
 
+namespace iconset {
+
 std::string converterPath() { return "/usr/bin/iconutil"; }
+
+}  // namespace iconset

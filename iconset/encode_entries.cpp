@@ -1,5 +1,7 @@
 #include "iconset/encode_entries.h"
 
+namespace iconset {
+
 namespace {
 
 platform::PngPicture pngPicture(const RenderedEntry& entry) {
@@ -44,3 +46,5 @@ std::optional<std::vector<std::vector<uint8_t>>> encodeEntries(
   }
   return out;
 }
+
+}  // namespace iconset

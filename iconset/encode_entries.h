@@ -6,6 +6,8 @@
 
 #include "iconset/rendered_entry.h"
 
+namespace iconset {
+
 // Starts encoding the entry's picture as encodeEntries would, on the machine's other cores, so
 // that it is under way while the caller draws the next; nothing when it cannot be started.
 std::shared_ptr<platform::PendingPng> encodeAhead(const RenderedEntry& entry);
@@ -16,3 +18,5 @@ std::shared_ptr<platform::PendingPng> encodeAhead(const RenderedEntry& entry);
 // before they are under way.
 std::optional<std::vector<std::vector<uint8_t>>> encodeEntries(
     const std::vector<RenderedEntry>& entries);
+
+}  // namespace iconset

@@ -5,6 +5,8 @@
 #include "icns/size_table.h"
 #include "iconset/encode_entries.h"
 
+namespace iconset {
+
 namespace {
 
 // The ten PNGs, each picture encoded once however many entries share it.
@@ -31,3 +33,5 @@ Result<platform::Written> writeIconsetFolder(const std::vector<RenderedEntry>& e
     return IconError{"icns", 1, "not enough memory"};
   }
 }
+
+}  // namespace iconset

@@ -7,6 +7,8 @@
 #include "iconset/encode_entries.h"
 #include "platform/os/test_seams.h"
 
+namespace iconset {
+
 namespace {
 
 std::optional<IconError> stageAndConvert(const std::vector<RenderedEntry>& cgImages,
@@ -53,3 +55,5 @@ std::optional<IconError> writeIcns(const std::vector<RenderedEntry>& cgImages,
                                    const std::string& outputPath) {
   return writeIcnsWith(cgImages, outputPath, platform::seams::converter(converterPath()));
 }
+
+}  // namespace iconset

@@ -6,6 +6,8 @@
 #include "iconset/rendered_entry.h"
 #include "platform/os/files.h"
 
+namespace iconset {
+
 // Stages one PNG per entry, named by its size and scale, in an "icon.iconset" directory inside
 // a fresh scratch directory and has the converter build the container at outputPath. Entries
 // sharing one picture (RasterImage copies) share its encoding. The scratch directory is removed on
@@ -18,3 +20,5 @@ std::optional<IconError> writeIcns(const std::vector<RenderedEntry>& cgImages,
 // The same with the converter executable given; writeIcns passes converterPath().
 std::optional<IconError> writeIcnsWith(const std::vector<RenderedEntry>& cgImages,
                                        const std::string& outputPath, const std::string& converter);
+
+}  // namespace iconset

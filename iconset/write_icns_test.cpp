@@ -46,8 +46,8 @@ class WriteIcns : public ::testing::Test {
     testing_support::writeText(path, "#!/bin/sh\n" + body, true);
     return path;
   }
-  static std::vector<RenderedEntry> entries() {
-    std::vector<RenderedEntry> out;
+  static std::vector<iconset::RenderedEntry> entries() {
+    std::vector<iconset::RenderedEntry> out;
     for (auto [size, scale] : {std::pair{16, 1}, {32, 2}, {32, 1}})
       out.push_back({size, scale, testing_support::solidPicture(size, size, 9, 8, 7, 255)});
     return out;
@@ -61,7 +61,7 @@ TEST_F(WriteIcns, StagesTheFilesAndPassesTheFiveArguments) {
   const std::string log = work_ / "log";
   const std::string fake =
       converter("printf '%s\\n' \"$@\" > '" + log + "'\nls \"$5\" >> '" + log + "'\nexit 0\n");
-  EXPECT_FALSE(writeIcnsWith(entries(), "rel/out.icns", fake));
+  EXPECT_FALSE(iconset::writeIcnsWith(entries(), "rel/out.icns", fake));
   const std::vector<uint8_t> bytes = testing_support::readBytes(log);
   const std::string seen(bytes.begin(), bytes.end());
   const std::string prefix = "-c\nicns\n-o\nrel/out.icns\n" + scratch_.path() + "/badgewright-";
@@ -87,27 +87,29 @@ TEST_F(WriteIcns, ConverterFailuresBecomeErrors) {
        IconError{"icns", 1, "iconutil failed: " + std::string(1 << 20, 'e')}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(writeIcnsWith(entries(), work_ / "o.icns", converter(c.body)), c.expected) << c.name;
+    EXPECT_EQ(iconset::writeIcnsWith(entries(), work_ / "o.icns", converter(c.body)), c.expected)
+        << c.name;
 }
 
 TEST_F(WriteIcns, LaunchErrorsPassThrough) {
   const std::string plain = work_ / "plain";
   testing_support::writeText(plain, "#!/bin/sh\nexit 0\n");
   for (const std::string& path : {work_ / "missing", plain}) {
-    const auto error = writeIcnsWith(entries(), work_ / "o.icns", path);
+    const auto error = iconset::writeIcnsWith(entries(), work_ / "o.icns", path);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain, "posix");
     EXPECT_NE(error->description.find(path), std::string::npos);
   }
   // No converter located: nothing is run, least of all a bare name from the working directory.
-  const auto unknown = writeIcnsWith(entries(), work_ / "o.icns", "");
+  const auto unknown = iconset::writeIcnsWith(entries(), work_ / "o.icns", "");
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->description, "could not run iconutil: the executable's directory is unknown");
 }
 
 TEST_F(WriteIcns, EmptyListStillRunsTheConverter) {
   const std::string log = work_ / "ran";
-  EXPECT_FALSE(writeIcnsWith({}, work_ / "o.icns", converter("ls \"$5\" > '" + log + "'\n")));
+  EXPECT_FALSE(
+      iconset::writeIcnsWith({}, work_ / "o.icns", converter("ls \"$5\" > '" + log + "'\n")));
   EXPECT_TRUE(testing_support::exists(log));
   EXPECT_TRUE(testing_support::readBytes(log).empty());
 }

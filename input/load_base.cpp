@@ -17,6 +17,8 @@
 #include "platform/os/mapped_file.h"
 #include "svg/read_document.h"
 
+namespace input {
+
 namespace {
 
 using platform::RasterImage;
@@ -153,3 +155,5 @@ Result<platform::Image> decodeBaseImage(std::span<const uint8_t> bytes) {
     return kNotABase;
   }
 }
+
+}  // namespace input

@@ -10,6 +10,8 @@
 #include "platform/graphics/image.h"
 #include "platform/os/files.h"
 
+namespace input {
+
 // Loads the file or folder at path (relative to the working directory): a folder is read as
 // catalog::readAppIconSet reads it. An error when it is missing, unreadable or not a decodable
 // image; its description says why where there is more to say than that (else it is empty).
@@ -17,3 +19,5 @@ Result<platform::Image> loadBaseImage(const std::string& path);
 
 // The same from the bytes of a whole file.
 Result<platform::Image> decodeBaseImage(std::span<const uint8_t> bytes);
+
+}  // namespace input

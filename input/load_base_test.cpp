@@ -106,7 +106,7 @@ TEST(LoadPng, EveryColourTypeAndDepth) {
     EXPECT_EQ(image->height(), 8) << c.name;
     EXPECT_TRUE(near(at(*image, 0, 0), c.left, 0)) << c.name;
     EXPECT_TRUE(near(at(*image, 15, 7), c.right, 0)) << c.name;
-    EXPECT_TRUE(decodeBaseImage(c.png)) << c.name;
+    EXPECT_TRUE(input::decodeBaseImage(c.png)) << c.name;
   }
 }
 
@@ -122,8 +122,8 @@ TEST(LoadPng, RefusesBrokenAndOversizedFiles) {
   const uint32_t crc = libdeflate_crc32(0, &huge[12], 17);
   for (int i = 0; i < 4; ++i) huge[29 + i] = uint8_t(crc >> (24 - 8 * i));
   EXPECT_FALSE(platform::decodePng(huge));
-  EXPECT_FALSE(decodeBaseImage(std::vector<uint8_t>{'n', 'o', 't'}));
-  EXPECT_FALSE(decodeBaseImage({}));
+  EXPECT_FALSE(input::decodeBaseImage(std::vector<uint8_t>{'n', 'o', 't'}));
+  EXPECT_FALSE(input::decodeBaseImage({}));
 }
 
 TEST(LoadPng, ReadingStopsAtTheFirstChunkThatCannotBe) {
@@ -154,7 +154,7 @@ TEST(LoadPng, ReadingStopsAtTheFirstChunkThatCannotBe) {
           if (file == MAP_FAILED) std::_Exit(2);
           std::copy(c.head.begin(), c.head.end(), file);
           if (::mprotect(file + page, (kPages - 1) * page, PROT_NONE) != 0) std::_Exit(2);
-          std::_Exit(decodeBaseImage({file, kPages * page}) ? 1 : 0);
+          std::_Exit(input::decodeBaseImage({file, kPages * page}) ? 1 : 0);
         },
         testing::ExitedWithCode(0), "")
         << c.name;
@@ -184,7 +184,7 @@ TEST(LoadOtherFormats, ByContent) {
     testing_support::TempDir dir;
     const std::string renamed = dir / "picture.icns";
     testing_support::writeBytes(renamed, testing_support::readBytes(fixture(c.file)));
-    const auto image = loadBaseImage(renamed);
+    const auto image = input::loadBaseImage(renamed);
     ASSERT_TRUE(image) << c.file;
     const auto picture = image->pictureFor(16);
     ASSERT_TRUE(picture) << c.file;
@@ -197,9 +197,9 @@ TEST(LoadOtherFormats, ByContent) {
 
 TEST(LoadOtherFormats, MissingOrUnreadableInputGivesNothing) {
   testing_support::TempDir dir;
-  EXPECT_FALSE(loadBaseImage(dir / "missing.png"));
-  EXPECT_FALSE(loadBaseImage(dir.path()));  // a directory
-  EXPECT_FALSE(loadBaseImage(""));
+  EXPECT_FALSE(input::loadBaseImage(dir / "missing.png"));
+  EXPECT_FALSE(input::loadBaseImage(dir.path()));  // a directory
+  EXPECT_FALSE(input::loadBaseImage(""));
 }
 
 // --- ICNS ---
@@ -228,7 +228,7 @@ std::vector<uint8_t> solidPng(int edge, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 RasterImage onlyPicture(const std::vector<uint8_t>& file, int pixels = 16) {
-  const auto image = decodeBaseImage(file);
+  const auto image = input::decodeBaseImage(file);
   EXPECT_TRUE(image);
   if (!image) return testing_support::solidPicture(1, 1, 0, 0, 0, 0);
   return *image->pictureFor(pixels);
@@ -295,7 +295,7 @@ TEST(LoadIcns, PicksTheSmallestPictureAtLeastTheSizeAndDecodesEachOnce) {
        {"ic04", icns::encodeArgb(testing_support::solidPicture(16, 16, 255, 0, 0, 255).rgba(), 16)},
        {"ic05", icns::encodeArgb(testing_support::solidPicture(32, 32, 0, 255, 0, 255).rgba(), 32)},
        {"info", {1, 2, 3}}});
-  const auto image = decodeBaseImage(file);
+  const auto image = input::decodeBaseImage(file);
   ASSERT_TRUE(image);
   const struct {
     int pixels, edge;
@@ -303,7 +303,7 @@ TEST(LoadIcns, PicksTheSmallestPictureAtLeastTheSizeAndDecodesEachOnce) {
   for (const auto& c : cases) EXPECT_EQ(image->pictureFor(c.pixels)->width(), c.edge) << c.pixels;
   EXPECT_EQ(image->pictureFor(20)->rgba().data(), image->pictureFor(32)->rgba().data());
   // Classic icons are not used where a better coding exists.
-  const auto mixed = decodeBaseImage(
+  const auto mixed = input::decodeBaseImage(
       container({{"ics8", std::vector<uint8_t>(256, 0)},
                  {"ic05", icns::encodeArgb(
                               testing_support::solidPicture(32, 32, 0, 255, 0, 255).rgba(), 32)}}));
@@ -313,27 +313,27 @@ TEST(LoadIcns, PicksTheSmallestPictureAtLeastTheSizeAndDecodesEachOnce) {
 
 TEST(LoadIcns, BrokenEntriesFallBackAndBrokenFilesGiveNothing) {
   // A corrupt 128 px entry is skipped for the next candidate.
-  const auto withBad = decodeBaseImage(
+  const auto withBad = input::decodeBaseImage(
       container({{"ic07", {0x89, 'P', 'N', 'G', 1, 2}}, {"ic08", solidPng(256, 1, 2, 3)}}));
   ASSERT_TRUE(withBad);
   EXPECT_EQ(withBad->pictureFor(64)->width(), 256);
   // A PNG whose size does not match its type is not that type's picture.
-  EXPECT_FALSE(decodeBaseImage(container({{"ic07", solidPng(64, 1, 2, 3)}})));
-  EXPECT_FALSE(decodeBaseImage(container({})));
-  EXPECT_FALSE(decodeBaseImage(container({{"info", {1}}})));
+  EXPECT_FALSE(input::decodeBaseImage(container({{"ic07", solidPng(64, 1, 2, 3)}})));
+  EXPECT_FALSE(input::decodeBaseImage(container({})));
+  EXPECT_FALSE(input::decodeBaseImage(container({{"info", {1}}})));
   // The known malformed file: a chunk length of 7.
   std::vector<uint8_t> seven = {'i', 'c', 'n', 's', 0, 0, 0, 32, 'i', 'c', 'p', '4', 0, 0, 0, 7};
   seven.resize(32, 0);
-  EXPECT_FALSE(decodeBaseImage(seven));
+  EXPECT_FALSE(input::decodeBaseImage(seven));
 }
 
 TEST(LoadIcns, TheFirstChunkOfEachTypeCounts) {
-  const auto twice = decodeBaseImage(
+  const auto twice = input::decodeBaseImage(
       container({{"ic07", solidPng(128, 200, 0, 0)}, {"ic07", solidPng(128, 0, 0, 200)}}));
   ASSERT_TRUE(twice);
   EXPECT_TRUE(near(at(*twice->pictureFor(128), 5, 5), {200, 0, 0, 255}, 0));
   // A broken first chunk is not replaced by a later one of its type.
-  EXPECT_FALSE(decodeBaseImage(
+  EXPECT_FALSE(input::decodeBaseImage(
       container({{"ic07", {0x89, 'P', 'N', 'G', 1, 2}}, {"ic07", solidPng(128, 0, 0, 200)}})));
 }
 
@@ -349,7 +349,7 @@ TEST(LoadIcns, RealFilesFromDebianPackages) {
       if (std::getenv("BADGEWRIGHT_REQUIRE_REAL_ICNS")) FAIL() << path << " is missing";
       GTEST_SKIP() << path << " is missing: scripts/fetch_real_icns downloads it (network needed)";
     }
-    const auto image = loadBaseImage(path);
+    const auto image = input::loadBaseImage(path);
     ASSERT_TRUE(image) << c.file;
     EXPECT_EQ(image->pictureFor(4096)->width(), c.largest) << c.file;
     for (int size : {16, 32, 64, 128, 256, 512, 1024})

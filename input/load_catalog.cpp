@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace input {
+
 namespace {
 
 // Every file is as good a coding of its edge as any other, and as the encoded pictures of a
@@ -32,3 +34,5 @@ std::optional<platform::Image> imageOfAppearance(const catalog::AppIconSet& set,
   }
   return platform::Image::fromRepresentations(std::move(representations));
 }
+
+}  // namespace input

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace render {
+
 namespace {
 
 BadgeGeometry geometry(double s, double leastRing) {
@@ -27,3 +29,5 @@ BadgeGeometry adaptiveBadgeGeometry(int layerEdge) {
   const platform::Rect disc{cx - d * 0.5, cy - d * 0.5, d, d};
   return {disc, platform::insetRect(disc, -icon.ringWidth), icon.ringWidth};
 }
+
+}  // namespace render

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/graphics/geometry.h"
 
+namespace render {
+
 // Where the badge sits on a size x size variant, in canvas coordinates (origin bottom-left):
 // a disc of 0.55 of the edge, 0.02 of the edge from the right and bottom edges, inside a white
 // ring 0.018 of the edge wide but at least 1.5 px.
@@ -19,3 +21,5 @@ BadgeGeometry badgeGeometryOfEdge(double edge);
 // one pixel inside the layer's middle circle of 66 dp (the part every launcher mask shows), so
 // that its anti-aliased edge lies inside that circle too.
 BadgeGeometry adaptiveBadgeGeometry(int layerEdge);
+
+}  // namespace render

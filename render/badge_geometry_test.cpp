@@ -16,7 +16,7 @@ TEST(BadgeGeometry, DiscAndRingAtTheBottomRight) {
       {16, {6.88, 0.32, 8.8, 8.8}, 1.5},
   };
   for (const auto& c : cases) {
-    const BadgeGeometry g = badgeGeometry(c.size);
+    const render::BadgeGeometry g = render::badgeGeometry(c.size);
     EXPECT_NEAR(g.disc.x, c.disc.x, 1e-9) << c.size;
     EXPECT_NEAR(g.disc.y, c.disc.y, 1e-9) << c.size;
     EXPECT_NEAR(g.disc.width, c.disc.width, 1e-9) << c.size;

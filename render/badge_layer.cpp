@@ -7,16 +7,18 @@
 #include "render/badge_geometry.h"
 #include "render/draw_badge.h"
 
+namespace render {
+
 using namespace platform;
 
 namespace {
 
-std::optional<RasterImage> draw(int edge, std::string_view label, const Color& badge,
+std::optional<RasterImage> draw(int edge, std::string_view label, const platform::Color& badge,
                                 bool monochrome) {
   const BadgeGeometry at = adaptiveBadgeGeometry(edge);
   // The monochrome badge is drawn with black text on white and its alpha then scaled by the
   // grey, so the label's anti-aliased edges cut out as much as they cover.
-  const Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
+  const platform::Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
   const PlacedLabel placed = placeLabel(at, label, edge, monochrome ? black : white);
   std::optional<Canvas> canvas = Canvas::create(edge, placed.covers);
   if (!canvas) return std::nullopt;
@@ -36,8 +38,8 @@ std::optional<RasterImage> draw(int edge, std::string_view label, const Color& b
 
 }  // namespace
 
-std::optional<RasterImage> renderBadgeLayer(int edge, std::string_view label, const Color& badge,
-                                            bool monochrome) {
+std::optional<RasterImage> renderBadgeLayer(int edge, std::string_view label,
+                                            const platform::Color& badge, bool monochrome) {
   try {
     return draw(edge, label, badge, monochrome);
   } catch (const std::bad_alloc&) {
@@ -67,7 +69,7 @@ std::optional<RasterImage> withBadgePlaceCleared(const RasterImage& layer) {
 }
 
 std::optional<RasterImage> withAdaptiveBadge(const RasterImage& layer, std::string_view label,
-                                             const Color& badge) {
+                                             const platform::Color& badge) {
   const int edge = layer.width();
   if (layer.height() != edge) return std::nullopt;
   std::optional<RasterImage> above = renderBadgeLayer(edge, label, badge, false);
@@ -86,3 +88,5 @@ std::optional<RasterImage> withAdaptiveBadge(const RasterImage& layer, std::stri
   }
   return RasterImage(edge, edge, std::move(out));
 }
+
+}  // namespace render

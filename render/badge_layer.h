@@ -5,12 +5,15 @@
 #include "platform/codecs/raster_image.h"
 #include "render/color.h"
 
+namespace render {
+
 // The badge alone on a transparent Android adaptive icon layer `edge` pixels wide, placed by
 // adaptiveBadgeGeometry: in colour as on every other picture, or for the monochrome layer of a
 // themed icon (which launchers draw by its alpha alone) as a white disc and ring with the label
 // cut out. Nothing for an edge outside 1..kLimits.maxPictureEdge or when memory runs out.
 std::optional<platform::RasterImage> renderBadgeLayer(int edge, std::string_view label,
-                                                      const Color& badge, bool monochrome);
+                                                      const platform::Color& badge,
+                                                      bool monochrome);
 
 // A monochrome layer's picture with the badge's place cleared: its alpha taken away inside a
 // circle one ring width wider than the badge's ring (anti-aliased), so that the monochrome badge
@@ -21,4 +24,7 @@ std::optional<platform::RasterImage> withBadgePlaceCleared(const platform::Raste
 // A layer's picture with the badge renderBadgeLayer draws at its edge (in colour) over it, where
 // every launcher mask shows it. Nothing for a picture that is not square, or when drawing fails.
 std::optional<platform::RasterImage> withAdaptiveBadge(const platform::RasterImage& layer,
-                                                       std::string_view label, const Color& badge);
+                                                       std::string_view label,
+                                                       const platform::Color& badge);
+
+}  // namespace render

@@ -12,12 +12,12 @@ namespace {
 // the 66 dp circle in the middle, so every pixel of the badge must lie inside it, at every density
 // the badge drawable is made for.
 TEST(BadgeLayer, TheWholeBadgeLiesInsideTheSafeCircleTowardTheBottomRight) {
-  const Color red{0.8, 0.2, 0.17, 1};
+  const platform::Color red{0.8, 0.2, 0.17, 1};
   for (int edge : {108, 162, 216, 324, 432}) {
     for (const bool monochrome : {false, true}) {
       SCOPED_TRACE(std::to_string(edge) + (monochrome ? " monochrome" : " colour"));
       const std::optional<platform::RasterImage> layer =
-          renderBadgeLayer(edge, "12", red, monochrome);
+          render::renderBadgeLayer(edge, "12", red, monochrome);
       ASSERT_TRUE(layer);
       ASSERT_EQ(layer->width(), edge);
       const std::span<const uint8_t> px = layer->rgba();
@@ -46,11 +46,11 @@ TEST(BadgeLayer, TheWholeBadgeLiesInsideTheSafeCircleTowardTheBottomRight) {
 TEST(BadgeLayer, TheMonochromeBadgeCutsTheLabelOut) {
   const int edge = 432;
   const std::optional<platform::RasterImage> colour =
-      renderBadgeLayer(edge, "8", Color{0, 0, 1, 1}, false);
+      render::renderBadgeLayer(edge, "8", platform::Color{0, 0, 1, 1}, false);
   const std::optional<platform::RasterImage> mono =
-      renderBadgeLayer(edge, "8", Color{0, 0, 1, 1}, true);
+      render::renderBadgeLayer(edge, "8", platform::Color{0, 0, 1, 1}, true);
   ASSERT_TRUE(colour && mono);
-  const BadgeGeometry at = adaptiveBadgeGeometry(edge);
+  const render::BadgeGeometry at = render::adaptiveBadgeGeometry(edge);
   size_t cut = 0, inDisc = 0;
   for (int y = 0; y < edge; ++y)
     for (int x = 0; x < edge; ++x) {

@@ -4,6 +4,8 @@
 
 #include "platform/unicode/unicode.h"
 
+namespace render {
+
 BadgeText badgeText(std::string_view label) {
   const std::vector<std::string_view> characters = platform::graphemeClusters(label);
   const bool numeric =
@@ -17,3 +19,5 @@ BadgeText badgeText(std::string_view label) {
       initial += platform::uppercaseCodePoint(cp);
   return {initial, 0.62};
 }
+
+}  // namespace render

@@ -7,7 +7,7 @@ namespace {
 TEST(BadgeText, Table) {
   const struct {
     const char* label;
-    BadgeText expected;
+    render::BadgeText expected;
   } cases[] = {
       {"7", {"7", 0.62}},
       {"12", {"12", 0.45}},
@@ -33,7 +33,7 @@ TEST(BadgeText, Table) {
       {"i", {"I", 0.62}},  // no Turkish dotted capital
       {"3\xEF\xB8\x8F\xE2\x83\xA3", {"3\xEF\xB8\x8F\xE2\x83\xA3", 0.62}},  // keycap 3: one cluster
   };
-  for (const auto& c : cases) EXPECT_EQ(badgeText(c.label), c.expected) << c.label;
+  for (const auto& c : cases) EXPECT_EQ(render::badgeText(c.label), c.expected) << c.label;
 }
 
 }  // namespace

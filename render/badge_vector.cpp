@@ -7,6 +7,8 @@
 #include "render/badge_geometry.h"
 #include "render/badge_text.h"
 
+namespace render {
+
 using namespace platform;
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 // The paint of one shape as an inline style, which the document's own style sheets cannot
 // override, and with every painting property a parent could pass down set: a document may set
 // stroke, opacity or fill rules on its root, and a style sheet may style every circle.
-std::string paint(const Color& c) {
+std::string paint(const platform::Color& c) {
   const auto channel = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
   char hex[8];
   std::snprintf(hex, sizeof hex, "#%02X%02X%02X", channel(c.red), channel(c.green),
@@ -28,7 +30,7 @@ std::string paint(const Color& c) {
 }  // namespace
 
 std::optional<std::string> badgeSvgElement(double x, double y, double edge, std::string_view label,
-                                           const Color& badge, std::string_view id) {
+                                           const platform::Color& badge, std::string_view id) {
   if (label.empty()) return std::nullopt;
   const int decimals = svgDecimalsFor(edge);
   const auto number = [decimals](double v) {
@@ -43,7 +45,7 @@ std::optional<std::string> badgeSvgElement(double x, double y, double edge, std:
   const BadgeGeometry laid = badgeGeometryOfEdge(kLayoutEdge);
   const BadgeText shown = badgeText(label);
   const StyledText text{shown.text, heavySystemFont(laid.disc.width * shown.fontFactor),
-                        Color{1, 1, 1, 1}};
+                        platform::Color{1, 1, 1, 1}};
   const Size extent = measureText(text);
   const double cx = midX(laid.disc), cy = midY(laid.disc);
   const TextShapes shapes = textShapes(
@@ -58,11 +60,11 @@ std::optional<std::string> badgeSvgElement(double x, double y, double edge, std:
       "mask:none\"";
   if (x != 0 || y != 0) out += " transform=\"translate(" + number(x) + " " + number(y) + ")\"";
   out += ">";
-  const auto circle = [&](const Rect& r, const Color& c) {
+  const auto circle = [&](const Rect& r, const platform::Color& c) {
     out += "<circle cx=\"" + number(midX(r)) + "\" cy=\"" + number(edge - midY(r)) + "\" r=\"" +
            number(r.width / 2) + "\" " + paint(c) + "/>";
   };
-  circle(at.ring, Color{1, 1, 1, 1});
+  circle(at.ring, platform::Color{1, 1, 1, 1});
   circle(at.disc, badge);
   if (!shapes.path.empty()) out += "<path d=\"" + shapes.path + "\" " + paint(text.color) + "/>";
   for (const GlyphPicture& glyph : shapes.pictures) {
@@ -78,3 +80,5 @@ std::optional<std::string> badgeSvgElement(double x, double y, double edge, std:
   out += "</g>";
   return out;
 }
+
+}  // namespace render

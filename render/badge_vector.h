@@ -6,6 +6,8 @@
 
 #include "render/color.h"
 
+namespace render {
+
 // The badge renderIcon draws, as one SVG group for a square `edge` user units wide whose top-left
 // corner is (x, y): the white ring and the disc as circles, the label as paths from the glyph
 // outlines of the face and size renderIcon sets it in (no font needed to show it), and colour
@@ -13,4 +15,6 @@
 // namespaces it uses, so that it may go into any document. Nothing for an empty label, or when a
 // colour glyph's picture cannot be encoded.
 std::optional<std::string> badgeSvgElement(double x, double y, double edge, std::string_view label,
-                                           const Color& badge, std::string_view id);
+                                           const platform::Color& badge, std::string_view id);
+
+}  // namespace render

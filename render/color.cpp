@@ -7,6 +7,8 @@
 
 #include "platform/unicode/unicode.h"
 
+namespace render {
+
 namespace {
 
 int hexDigit(char c) {
@@ -37,17 +39,18 @@ std::optional<uint32_t> parseHex32(std::string_view s) {
 
 }  // namespace
 
-Color colorFromHex(std::string_view text) {
+platform::Color colorFromHex(std::string_view text) {
   std::string hex = platform::trimWhitespaceAndNewlines(text);
   if (!hex.empty() && hex[0] == '#') hex.erase(0, 1);
   std::optional<uint32_t> value;
   if (platform::graphemeClusters(hex).size() == 6) value = parseHex32(hex);
-  if (!value) return Color{0.15, 0.39, 0.92, 1.0};
+  if (!value) return platform::Color{0.15, 0.39, 0.92, 1.0};
   const uint32_t v = *value;
-  return Color{((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0, 1.0};
+  return platform::Color{((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0,
+                         1.0};
 }
 
-Color greyOf(const Color& color) {
+platform::Color greyOf(const platform::Color& color) {
   const auto linear = [](double c) {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
   };
@@ -57,5 +60,7 @@ Color greyOf(const Color& color) {
       luminance <= 0.0031308 ? luminance * 12.92 : 1.055 * std::pow(luminance, 1 / 2.4) - 0.055;
   // Rounded to the 8-bit level it is drawn at, so that red, green and blue stay one level.
   const double level = std::round(encoded * 255) / 255;
-  return Color{level, level, level, color.alpha};
+  return platform::Color{level, level, level, color.alpha};
 }
+
+}  // namespace render

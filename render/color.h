@@ -3,13 +3,15 @@
 
 #include "platform/graphics/geometry.h"
 
-using Color = platform::Color;
+namespace render {
 
 // Parses "RRGGBB" after trimming whitespace and one optional leading "#". Any text that is not
 // six characters or does not parse as an unsigned 32-bit hexadecimal value gives the fallback
 // blue (0.15, 0.39, 0.92). Never fails.
-Color colorFromHex(std::string_view text);
+platform::Color colorFromHex(std::string_view text);
 
 // The grey of the colour's relative luminance (sRGB, as WCAG defines it), in sRGB: the badge a
 // picture gets where only its grey levels are shown, a tinted icon's.
-Color greyOf(const Color& color);
+platform::Color greyOf(const platform::Color& color);
+
+}  // namespace render

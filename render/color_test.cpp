@@ -4,13 +4,13 @@
 
 namespace {
 
-constexpr Color kFallback{0.15, 0.39, 0.92, 1.0};
-Color rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0, 1.0}; }
+constexpr platform::Color kFallback{0.15, 0.39, 0.92, 1.0};
+platform::Color rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0, 1.0}; }
 
 TEST(ColorFromHex, Table) {
   const struct {
     const char* text;
-    Color expected;
+    platform::Color expected;
   } cases[] = {
       {"2563eb", rgb(37, 99, 235)},
       {"#2563eb", rgb(37, 99, 235)},
@@ -39,19 +39,20 @@ TEST(ColorFromHex, Table) {
       {"#2563EB\xCC\x81", kFallback},     // six characters (B with an accent is one), not all ASCII
       {"#2563EBA", kFallback},
   };
-  for (const auto& c : cases) EXPECT_EQ(colorFromHex(c.text), c.expected) << '"' << c.text << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(render::colorFromHex(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(ColorFromHex, LengthCountsUserPerceivedCharacters) {
   // Five characters, one of them E plus a combining accent: the length test fails first.
-  EXPECT_EQ(colorFromHex("2563E\xCC\x81"), kFallback);
+  EXPECT_EQ(render::colorFromHex("2563E\xCC\x81"), kFallback);
   // A space inside is not trimmed.
-  EXPECT_EQ(colorFromHex("25 3EB"), kFallback);
+  EXPECT_EQ(render::colorFromHex("25 3EB"), kFallback);
 }
 
 TEST(ColorFromHex, FallbackIsNotTheDefaultBlue) {
-  EXPECT_NE(colorFromHex("#2563EB"), kFallback);
-  EXPECT_NEAR(colorFromHex("#2563EB").red, 0.1451, 1e-4);
+  EXPECT_NE(render::colorFromHex("#2563EB"), kFallback);
+  EXPECT_NEAR(render::colorFromHex("#2563EB").red, 0.1451, 1e-4);
 }
 
 }  // namespace
@@ -63,7 +64,8 @@ TEST(GreyOf, KeepsTheLuminanceAsOneLevel) {
   } cases[] = {{"FFFFFF", 255}, {"000000", 0},   {"808080", 128},
                {"DC2626", 114}, {"00FF00", 220}, {"0000FF", 76}};
   for (const auto& c : cases) {
-    const Color grey = greyOf(colorFromHex(c.hex));
-    EXPECT_EQ(grey, (Color{c.level / 255.0, c.level / 255.0, c.level / 255.0, 1.0})) << c.hex;
+    const platform::Color grey = render::greyOf(render::colorFromHex(c.hex));
+    EXPECT_EQ(grey, (platform::Color{c.level / 255.0, c.level / 255.0, c.level / 255.0, 1.0}))
+        << c.hex;
   }
 }

@@ -2,9 +2,12 @@
 
 #include "render/badge_text.h"
 
+namespace render {
+
 using namespace platform;
 
-PlacedLabel placeLabel(const BadgeGeometry& at, std::string_view label, int size, Color textColor) {
+PlacedLabel placeLabel(const BadgeGeometry& at, std::string_view label, int size,
+                       platform::Color textColor) {
   const BadgeText badgeLabel = badgeText(label);
   StyledText text{badgeLabel.text, heavySystemFont(at.disc.width * badgeLabel.fontFactor),
                   textColor};
@@ -17,10 +20,12 @@ PlacedLabel placeLabel(const BadgeGeometry& at, std::string_view label, int size
 }
 
 void drawBadge(DrawingContext& context, const BadgeGeometry& at, const PlacedLabel& label,
-               Color ring, Color disc) {
+               platform::Color ring, platform::Color disc) {
   context.setFillColor(ring);
   context.fillOval(at.ring);
   context.setFillColor(disc);
   context.fillOval(at.disc);
   context.drawText(label.text, label.textAt);
 }
+
+}  // namespace render

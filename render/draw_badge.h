@@ -6,6 +6,8 @@
 #include "render/badge_geometry.h"
 #include "render/color.h"
 
+namespace render {
+
 // The badge's label set for a canvas `size` pixels wide: the text, where it goes, and the area
 // the ring and the text's ink cover (empty for an empty label).
 struct PlacedLabel {
@@ -19,3 +21,5 @@ PlacedLabel placeLabel(const BadgeGeometry& at, std::string_view label, int size
 // A ring in `ring`, a disc in `disc`, the label over them.
 void drawBadge(platform::DrawingContext& context, const BadgeGeometry& at, const PlacedLabel& label,
                platform::Color ring, platform::Color disc);
+
+}  // namespace render

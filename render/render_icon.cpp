@@ -5,29 +5,31 @@
 #include "render/badge_geometry.h"
 #include "render/draw_badge.h"
 
+namespace render {
+
 using namespace platform;
 
 namespace {
 
 std::optional<RasterImage> draw(const Image& base, int size, std::string_view label,
-                                const Color& badge) {
+                                const platform::Color& badge) {
   const double s = size;
   const BadgeGeometry badgeAt = badgeGeometry(size);
-  const PlacedLabel placed = placeLabel(badgeAt, label, size, Color{1, 1, 1, 1});
+  const PlacedLabel placed = placeLabel(badgeAt, label, size, platform::Color{1, 1, 1, 1});
   // Only the badge is drawn over the base, so only its pixels need compositing at full
   // precision.
   std::optional<Canvas> canvas = Canvas::create(size, placed.covers);
   if (!canvas) return std::nullopt;
   DrawingContext context(*canvas);
   context.drawImage(base, Rect{0, 0, s, s});
-  if (!label.empty()) drawBadge(context, badgeAt, placed, Color{1, 1, 1, 1}, badge);
+  if (!label.empty()) drawBadge(context, badgeAt, placed, platform::Color{1, 1, 1, 1}, badge);
   return snapshot(std::move(*canvas));
 }
 
 }  // namespace
 
 std::optional<RasterImage> renderIcon(const Image& base, int size, std::string_view label,
-                                      const Color& badge) {
+                                      const platform::Color& badge) {
   // Memory running out gives no image, as any other failure to draw does.
   try {
     return draw(base, size, label, badge);
@@ -35,3 +37,5 @@ std::optional<RasterImage> renderIcon(const Image& base, int size, std::string_v
     return std::nullopt;
   }
 }
+
+}  // namespace render

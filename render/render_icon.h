@@ -5,12 +5,14 @@
 #include "platform/graphics/drawing.h"
 #include "render/color.h"
 
-using platform::Image;
-using platform::RasterImage;
+namespace render {
 
 // One size x size variant: the base stretched over the square and, for a non-empty label, a
 // white ring, a disc in the badge colour and the label's text in white at the bottom right.
 // Nothing when no canvas or snapshot can be made: a size outside 1..kLimits.maxPictureEdge, or
 // memory running out.
-std::optional<RasterImage> renderIcon(const Image& base, int size, std::string_view label,
-                                      const Color& badge);
+std::optional<platform::RasterImage> renderIcon(const platform::Image& base, int size,
+                                                std::string_view label,
+                                                const platform::Color& badge);
+
+}  // namespace render

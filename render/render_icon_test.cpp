@@ -7,12 +7,15 @@
 #include "render/badge_geometry.h"
 #include "tests/test_support.h"
 
+using platform::Image;
+using platform::RasterImage;
+
 namespace {
 
 using testing_support::pixelAt;
 using testing_support::Rgba;
 
-const Color kBlue{37 / 255.0, 99 / 255.0, 235 / 255.0, 1};
+const platform::Color kBlue{37 / 255.0, 99 / 255.0, 235 / 255.0, 1};
 
 Image greenBase() {
   return Image::fromPicture(testing_support::solidPicture(64, 64, 0, 200, 0, 255));
@@ -27,7 +30,7 @@ bool near(Rgba p, Rgba q, int tolerance) {
 struct Geometry {
   double s, d, m, r, cx, cy;
   explicit Geometry(int size) : s(size) {
-    const BadgeGeometry g = badgeGeometry(size);
+    const render::BadgeGeometry g = render::badgeGeometry(size);
     d = g.disc.width;
     m = g.disc.y;
     r = g.ringWidth;
@@ -39,7 +42,7 @@ struct Geometry {
 TEST(RenderIcon, ProbesAtTheBadgeGeometry) {
   for (int size : {128, 256, 512, 1024}) {
     const Geometry g(size);
-    const auto image = renderIcon(greenBase(), size, "3", kBlue);
+    const auto image = render::renderIcon(greenBase(), size, "3", kBlue);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->width(), size);
     // Base outside the ring, top left.
@@ -72,14 +75,14 @@ TEST(RenderIcon, RingIsClippedAtTheCanvasEdgeAtSmallSizes) {
   // At 64 px the ring runs 0.22 px past the right and bottom edges, so the last column and row
   // under the disc centre are all ring.
   const Geometry g64(64);
-  const auto at64 = renderIcon(greenBase(), 64, "3", kBlue);
+  const auto at64 = render::renderIcon(greenBase(), 64, "3", kBlue);
   ASSERT_TRUE(at64);
   EXPECT_TRUE(near(pixelAt(*at64, 63, int(g64.cy)), {255, 255, 255, 255}, 2));
   EXPECT_TRUE(near(pixelAt(*at64, int(g64.cx), 0), {255, 255, 255, 255}, 2));
   // At 16 and 32 px the edge pixels mix the ring's white and the disc's blue: neither is cut off.
   for (int size : {16, 32}) {
     const Geometry g(size);
-    const auto image = renderIcon(greenBase(), size, "3", kBlue);
+    const auto image = render::renderIcon(greenBase(), size, "3", kBlue);
     ASSERT_TRUE(image);
     for (Rgba p : {pixelAt(*image, size - 1, int(g.cy)), pixelAt(*image, int(g.cx), 0)}) {
       EXPECT_GT(p.r, 37 + 20) << size;
@@ -96,8 +99,8 @@ TEST(RenderIcon, EmptyLabelIsTheScaledBaseAlone) {
         return uint32_t((x * 2) << 24 | (y * 4) << 16 | 0xFF);
       }));
   for (int size : {16, 64, 256}) {
-    const auto plain = renderIcon(base, size, "", kBlue);
-    const auto badged = renderIcon(base, size, "3", kBlue);
+    const auto plain = render::renderIcon(base, size, "", kBlue);
+    const auto badged = render::renderIcon(base, size, "3", kBlue);
     ASSERT_TRUE(plain && badged);
     const Geometry g(size);
     const double ringLeft = g.cx - g.d / 2 - g.r, ringTop = g.cy + g.d / 2 + g.r;
@@ -117,7 +120,7 @@ TEST(RenderIcon, EmptyLabelIsTheScaledBaseAlone) {
   }
   // A solid base stays exactly that colour at every size.
   for (int size : {16, 32, 1024}) {
-    const auto plain = renderIcon(greenBase(), size, "", kBlue);
+    const auto plain = render::renderIcon(greenBase(), size, "", kBlue);
     ASSERT_TRUE(plain);
     for (int y = 0; y < size; y += 7)
       for (int x = 0; x < size; x += 7)
@@ -137,14 +140,14 @@ int whiteInDisc(const RasterImage& image) {
 }
 
 TEST(RenderIcon, TextChoices) {
-  const auto space = renderIcon(greenBase(), 256, " 12", kBlue);
+  const auto space = render::renderIcon(greenBase(), 256, " 12", kBlue);
   ASSERT_TRUE(space);
   EXPECT_EQ(whiteInDisc(*space), 0);  // a single space: ring and disc only
   // Characters the built-in face lacks come from the machine's fonts.
-  const auto arabic = renderIcon(greenBase(), 256, "\xD9\xA3\xD9\xA4", kBlue);
+  const auto arabic = render::renderIcon(greenBase(), 256, "\xD9\xA3\xD9\xA4", kBlue);
   ASSERT_TRUE(arabic);
   EXPECT_GT(whiteInDisc(*arabic), 500);
-  const auto initial = renderIcon(greenBase(), 256, "work", kBlue);
+  const auto initial = render::renderIcon(greenBase(), 256, "work", kBlue);
   ASSERT_TRUE(initial);
   EXPECT_GT(whiteInDisc(*initial), 2000);
 }
@@ -152,7 +155,7 @@ TEST(RenderIcon, TextChoices) {
 TEST(RenderIcon, ALabelStartingWithAnInvisibleCharacterDrawsNoText) {
   const char* labels[] = {"\t3", "\nB", "\r\n12", "\x01x", "\u200B7"};
   for (const char* label : labels) {
-    const auto image = renderIcon(greenBase(), 256, label, kBlue);
+    const auto image = render::renderIcon(greenBase(), 256, label, kBlue);
     ASSERT_TRUE(image);
     EXPECT_EQ(whiteInDisc(*image), 0) << int(label[0]);
   }
@@ -161,7 +164,7 @@ TEST(RenderIcon, ALabelStartingWithAnInvisibleCharacterDrawsNoText) {
 TEST(RenderIcon, LongCounterIsNeitherShrunkNorCut) {
   const int size = 1024;
   const Geometry g(size);
-  const auto image = renderIcon(greenBase(), size, "123456", kBlue);
+  const auto image = render::renderIcon(greenBase(), size, "123456", kBlue);
   ASSERT_TRUE(image);
   // Six digits at 0.45 of the disc set wider than the ring: white appears left of it.
   bool whiteLeftOfRing = false;
@@ -172,15 +175,15 @@ TEST(RenderIcon, LongCounterIsNeitherShrunkNorCut) {
 }
 
 TEST(RenderIcon, NoImageWithoutACanvas) {
-  EXPECT_FALSE(renderIcon(greenBase(), 0, "3", kBlue));
-  EXPECT_FALSE(renderIcon(greenBase(), -16, "3", kBlue));
+  EXPECT_FALSE(render::renderIcon(greenBase(), 0, "3", kBlue));
+  EXPECT_FALSE(render::renderIcon(greenBase(), -16, "3", kBlue));
 }
 
 TEST(RenderIcon, NonSquareBaseIsStretched) {
   // Top half red, bottom half blue, on a wide picture: the square keeps the halves.
   const Image base = Image::fromPicture(testing_support::makePicture(
       200, 50, [](int, int y, int, int h) { return y < h / 2 ? 0xFF0000FFu : 0x0000FFFFu; }));
-  const auto image = renderIcon(base, 128, "", kBlue);
+  const auto image = render::renderIcon(base, 128, "", kBlue);
   ASSERT_TRUE(image);
   EXPECT_TRUE(near(pixelAt(*image, 64, 100), {255, 0, 0, 255}, 0));
   EXPECT_TRUE(near(pixelAt(*image, 64, 20), {0, 0, 255, 255}, 0));

@@ -259,7 +259,7 @@ std::map<std::string, platform::RasterImage> expectLabelShows(const Tree& tree,
     if (!copy) continue;
     const int edge = kLauncherEdges[i] * 9 / 4;
     EXPECT_EQ(copy->width(), edge) << folder;
-    const BadgeGeometry badge = adaptiveBadgeGeometry(edge);
+    const render::BadgeGeometry badge = render::adaptiveBadgeGeometry(edge);
     const double cx = platform::midX(badge.ring), cy = platform::midY(badge.ring);
     int covered = 0;
     for (int y = 0; y < edge; ++y)
@@ -632,7 +632,7 @@ TEST(AndroidFolder, LayerPicturesNoIconNamesAreKnownByNameAndSize) {
           outside += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
         }
     EXPECT_EQ(outside, 0) << "pixels changed outside the 66 dp circle";
-    const BadgeGeometry badge = adaptiveBadgeGeometry(edge);
+    const render::BadgeGeometry badge = render::adaptiveBadgeGeometry(edge);
     const testing_support::Rgba disc =
         testing_support::pixelAt(*badged, int(platform::midX(badge.disc) - badge.disc.width / 4),
                                  int(platform::midY(badge.disc) + badge.disc.width / 4));

@@ -292,9 +292,10 @@ TEST(AssetCatalog, EachFileIsRedrawnFromItsOwnPicture) {
       // The badge drawn on this file's own picture, in grey levels on a tinted one (which the
       // system colours by luminance); an opaque file keeps only the colours.
       const bool tinted = std::string_view(f.name).starts_with("tinted");
-      const Color blue = colorFromHex("#2563EB");
-      const auto expected = renderIcon(platform::Image::fromPicture(f.picture), f.picture.width(),
-                                       "3", tinted ? greyOf(blue) : blue);
+      const platform::Color blue = render::colorFromHex("#2563EB");
+      const auto expected =
+          render::renderIcon(platform::Image::fromPicture(f.picture), f.picture.width(), "3",
+                             tinted ? render::greyOf(blue) : blue);
       ASSERT_TRUE(expected);
       const auto got = picture->rgba(), want = expected->rgba();
       size_t differing = 0;

@@ -89,12 +89,13 @@ TEST(EndToEnd, FullRunFromTheSampleIcns) {
   const char* order[] = {"ic12", "ic07", "ic13", "ic08", "ic04",
                          "ic14", "ic09", "ic05", "ic10", "ic11"};
   ASSERT_EQ(chunks.size(), 10u);
-  const auto base = loadBaseImage(sample("App.icns"));
+  const auto base = input::loadBaseImage(sample("App.icns"));
   ASSERT_TRUE(base);
   for (size_t i = 0; i < chunks.size(); ++i) {
     EXPECT_EQ(chunks[i].type, icns::fourcc(*reinterpret_cast<const char(*)[5]>(order[i])));
     const icns::TypeInfo* info = icns::typeInfo(chunks[i].type);
-    const auto rendered = renderIcon(*base, info->edge, "3", colorFromHex("#2563EB"));
+    const auto rendered =
+        render::renderIcon(*base, info->edge, "3", render::colorFromHex("#2563EB"));
     ASSERT_TRUE(rendered);
     std::vector<uint8_t> pixels(size_t(info->edge) * info->edge * 4);
     if (info->coding == icns::Coding::kArgb) {
@@ -154,7 +155,7 @@ TEST(EndToEnd, PngAndJpegBasesAndRelativePaths) {
   const auto again =
       badgewright({"--input", dir / "j.icns", "--output", dir / "j.icns", "--label", ""});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_TRUE(loadBaseImage(dir / "j.icns"));
+  EXPECT_TRUE(input::loadBaseImage(dir / "j.icns"));
 }
 
 TEST(EndToEnd, ASuccessfulRunPrintsNothingWhateverTheFontConfiguration) {

@@ -184,7 +184,7 @@ void expectOnlyTheBadgeDiffers(const WindowsView& before, const WindowsView& aft
     ASSERT_EQ(copy->second.width, w);
     ASSERT_EQ(copy->second.height, h);
     ASSERT_EQ(copy->second.pixels.size(), original.pixels.size());
-    const platform::Rect ring = badgeGeometry(w).ring;
+    const platform::Rect ring = render::badgeGeometry(w).ring;
     // The ring's rectangle is in canvas coordinates, origin bottom-left.
     const double cx = ring.x + ring.width / 2, cy = h - (ring.y + ring.height / 2);
     const double radius = ring.width / 2 + 1;

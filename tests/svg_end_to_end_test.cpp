@@ -406,7 +406,7 @@ bool cairoSvg(const std::string& document, int edge, const std::string& png) {
 
 bool haveCairoSvg() { return testing_support::run({PYTHON3, "-c", "import cairosvg"}).status == 0; }
 
-// The pixels inside the badge's ring at an edge of `edge` pixels, as renderIcon places it.
+// The pixels inside the badge's ring at an edge of `edge` pixels, as render::renderIcon places it.
 double psnrInsideRing(const platform::RasterImage& a, const platform::RasterImage& b) {
   const double s = a.width(), d = s * 0.55, m = s * 0.02;
   const double cx = s - m - d / 2, cy = cx, r = d / 2 + std::max(s * 0.018, 1.5);
