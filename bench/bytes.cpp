@@ -32,10 +32,10 @@ std::vector<iconset::RenderedEntry> picturesOf(const char* path, bool asStored) 
   }
   Result<platform::Image> base = input::loadBaseImage(path);
   if (!base) return pictures;
-  for (const SizeEntry& e : sizes)
+  for (const cli::SizeEntry& e : cli::sizes)
     if (auto image = render::renderIcon(*base, e.size, "3", render::colorFromHex("#2563EB")))
       pictures.push_back({e.size, e.scale, std::move(*image)});
-  if (pictures.size() != sizes.size()) pictures.clear();
+  if (pictures.size() != cli::sizes.size()) pictures.clear();
   return pictures;
 }
 

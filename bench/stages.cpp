@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     base.reset();
     if (!loaded) return;
     base = std::move(*loaded);
-    for (const SizeEntry& e : sizes) base->pictureFor(e.size);
+    for (const cli::SizeEntry& e : cli::sizes) base->pictureFor(e.size);
   };
   decodeAll();
   if (!base) {
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   std::vector<iconset::RenderedEntry> pictures;
   const auto renderAll = [&](const char* label) {
     pictures.clear();
-    for (const SizeEntry& e : sizes)
+    for (const cli::SizeEntry& e : cli::sizes)
       if (auto image = render::renderIcon(*base, e.size, label, badge))
         pictures.push_back({e.size, e.scale, std::move(*image)});
   };
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         measure(
             repeats, [] {},
             [&] {
-              runIconutil({"-c", "icns", "-o", output, iconset});
+              iconutil::runIconutil({"-c", "icns", "-o", output, iconset});
             }));
   const auto icns = platform::readFile(output, 64u << 20);
   std::printf("  ten PNGs: %zu bytes here, %zu with libpng at zlib level 6 (ratio %.3f)\n",

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace cli {
+
 namespace {
 
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
@@ -44,3 +46,5 @@ bool isAccessoryIcon(std::string_view fileName) {
   if (const size_t at = stem.rfind('@'); at != std::string_view::npos) stem = stem.substr(0, at);
   return stem.ends_with("Template");
 }
+
+}  // namespace cli

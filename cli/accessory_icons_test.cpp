@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cli {
+
 TEST(AccessoryIcons, ByNameOnly) {
   const struct {
     const char* name;
@@ -41,3 +43,5 @@ TEST(AccessoryIcons, ByNameOnly) {
   };
   for (const auto& c : cases) EXPECT_EQ(isAccessoryIcon(c.name), c.accessory) << c.name;
 }
+
+}  // namespace cli

@@ -12,6 +12,8 @@
 #include "platform/os/mapped_file.h"
 #include "render/badge_layer.h"
 
+namespace cli {
+
 namespace {
 
 using platform::ItemKind;
@@ -726,3 +728,5 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const st
   }
   return {0, ""};
 }
+
+}  // namespace cli

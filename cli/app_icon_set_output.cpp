@@ -5,6 +5,8 @@
 #include "platform/codecs/codecs.h"
 #include "platform/os/test_seams.h"
 
+namespace cli {
+
 // Every referenced file of the input's set redrawn with the badge, then the set written.
 Outcome runAppIconSet(const Pipeline& pipeline, const Job& job) {
   if (platform::itemKind(job.input, true) != platform::ItemKind::kDirectory) {
@@ -36,3 +38,5 @@ Outcome runAppIconSet(const Pipeline& pipeline, const Job& job) {
   if (!result.ok()) return notDrawn(job.input, result.error(), OutputName::kAssetCatalog);
   return written(result, OutputName::kAssetCatalog);
 }
+
+}  // namespace cli

@@ -2,6 +2,8 @@
 
 #include "platform/unicode/unicode.h"
 
+namespace cli {
+
 Args parseArgs(int argc, const char* const* argv) {
   Args args;
   const int n = argc;
@@ -28,3 +30,5 @@ Args parseArgs(int argc, const char* const* argv) {
   }
   return args;
 }
+
+}  // namespace cli

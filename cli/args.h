@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+namespace cli {
+
 // The parsed command-line options. Paths are optional: absent differs from empty.
 struct Args {
   std::optional<std::string> input;
@@ -26,3 +28,5 @@ struct Args {
 // skipped one at a time, and a recognised option always consumes the next argument as its value
 // when there is one.
 Args parseArgs(int argc, const char* const* argv);
+
+}  // namespace cli

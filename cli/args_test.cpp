@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace cli {
+
 namespace {
 
 Args parse(std::vector<const char*> tokens) {
@@ -67,3 +69,5 @@ TEST(ParseArgs, IllFormedUtf8BecomesReplacementCharacters) {
 }
 
 }  // namespace
+
+}  // namespace cli

@@ -2,6 +2,8 @@
 
 #include "cli/outputs.h"
 
+namespace cli {
+
 Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Job& job, const Slot& slot,
                                        const platform::Image* base) {
   std::optional<platform::Image> own;
@@ -26,3 +28,5 @@ Outcome notDrawn(const std::string& input, const IconError& error, OutputName wh
   if (error.domain == kUndrawn) return renderFailed(error.description);
   return written(std::optional<IconError>(error), what);
 }
+
+}  // namespace cli

@@ -10,6 +10,8 @@
 #include "cli/job.h"
 #include "cli/messages.h"
 
+namespace cli {
+
 // A picture an output holds: its edge in pixels, and its own stored picture where it is redrawn
 // from that (an entry of an input icon, a file of an Xcode icon set) rather than from the base.
 struct Slot {
@@ -36,3 +38,5 @@ Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Job& job,
 // 4 for one the renderer could not draw; any other error is the writer's, told as "<what> write
 // failed".
 Outcome notDrawn(const std::string& input, const IconError& error, OutputName what);
+
+}  // namespace cli

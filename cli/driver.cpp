@@ -12,6 +12,8 @@
 #include "platform/unicode/unicode.h"
 #include "render/render_icon.h"
 
+namespace cli {
+
 namespace {
 
 // The size table as (size, scale) pairs, in its order.
@@ -96,3 +98,5 @@ int badgewrightMain(int argc, const char* const* argv) {
     return outcome.status;
   }
 }
+
+}  // namespace cli

@@ -14,6 +14,8 @@
 #include "platform/os/files.h"
 #include "render/color.h"
 
+namespace cli {
+
 struct SizeEntry {
   int size;
   int scale;
@@ -55,7 +57,7 @@ struct Pipeline {
 };
 Pipeline realPipeline();
 
-using platform::Outcome;
+using Outcome = platform::Outcome;
 
 // Runs the whole job on the parsed arguments in the global `args`, holding the locks that make
 // runs on one target take turns from before reading until the output is in place (runs in one
@@ -69,3 +71,5 @@ Outcome runDriver(const Pipeline& pipeline);
 
 // The process entry: parses argv, runs, writes the message to standard error in one write.
 int badgewrightMain(int argc, const char* const* argv);
+
+}  // namespace cli

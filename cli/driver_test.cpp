@@ -9,6 +9,8 @@
 #include "cli/formats.h"
 #include "tests/test_support.h"
 
+namespace cli {
+
 namespace {
 
 using platform::Image;
@@ -373,3 +375,5 @@ TEST(Driver, AnIconBundleOutputGetsTheBadgeAloneOrNoneForAnEmptyLabel) {
 }
 
 }  // namespace
+
+}  // namespace cli

@@ -7,6 +7,8 @@
 #include "platform/os/mapped_file.h"
 #include "platform/os/test_seams.h"
 
+namespace cli {
+
 namespace {
 
 // The run that badges one file of a folder into its copy, by its content (outputFormats); nothing
@@ -183,3 +185,5 @@ Outcome runFolder(const Pipeline& pipeline, const Job& job) {
     return {0, withUserPaths(warnings, copy, source, target, 3)};
   return outcome;
 }
+
+}  // namespace cli

@@ -4,6 +4,8 @@
 #include "ico/ico.h"
 #include "platform/codecs/svg.h"
 
+namespace cli {
+
 namespace {
 
 // A cursor beside the icons (.cur) is no icon, and a folder walk copies it as it is.
@@ -81,3 +83,5 @@ Run runForFile(std::span<const uint8_t> bytes) {
     if (format.holds && format.holds(bytes)) return format.run;
   return nullptr;
 }
+
+}  // namespace cli

@@ -9,6 +9,8 @@
 
 #include "cli/outputs.h"
 
+namespace cli {
+
 enum class OutputKind {
   kIcns,
   kIconsetFolder,
@@ -48,3 +50,5 @@ bool isPlainFolder(const std::string& path);
 // Nothing for a folder that is walked and a file copied as it is.
 Run runForFolder(const std::string& path);
 Run runForFile(std::span<const uint8_t> bytes);
+
+}  // namespace cli

@@ -6,6 +6,8 @@
 #include "platform/codecs/codecs.h"
 #include "tests/test_support.h"
 
+namespace cli {
+
 namespace {
 
 std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
@@ -17,7 +19,7 @@ TEST(Formats, AFolderWalkPicksEachFilesRunByItsContent) {
   const struct {
     const char* what;
     std::vector<uint8_t> bytes;
-    ::Run run;
+    cli::Run run;
   } cases[] = {
       {"an .icns", bytesOf(std::string("icns\0\0\0\x08", 8)), runIcns},
       {"an .ico", bytesOf(std::string("\0\0\1\0\1\0", 6)), runIco},
@@ -35,7 +37,7 @@ TEST(Formats, FoldersOfAFormatsOwnAreNoPlainFolders) {
   const struct {
     const char* name;
     bool plain;
-    ::Run walkRun;  // what a walk does with it: badges it whole, or walks it (null)
+    cli::Run walkRun;  // what a walk does with it: badges it whole, or walks it (null)
   } cases[] = {
       {"icons", true, nullptr},
       {"AppIcon.appiconset", false, runAppIconSet},
@@ -63,3 +65,5 @@ TEST(Formats, FoldersOfAFormatsOwnAreNoPlainFolders) {
 }
 
 }  // namespace
+
+}  // namespace cli

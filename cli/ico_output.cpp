@@ -4,6 +4,8 @@
 #include "platform/os/mapped_file.h"
 #include "platform/os/test_seams.h"
 
+namespace cli {
+
 namespace {
 
 // The most pixels a copy's entries may hold together, all of which are redrawn: four times a
@@ -83,3 +85,5 @@ Outcome runIco(const Pipeline& pipeline, const Job& job) {
   base.reset();
   return written(ico::writeIco(encoded, job.output), OutputName::kIco);
 }
+
+}  // namespace cli

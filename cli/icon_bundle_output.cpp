@@ -2,6 +2,8 @@
 #include "cli/outputs.h"
 #include "platform/os/test_seams.h"
 
+namespace cli {
+
 // The badge alone as a layer of the input's bundle.
 Outcome runIconBundle(const Pipeline& pipeline, const Job& job) {
   if (!isIconBundle(job.input)) {
@@ -28,3 +30,5 @@ Outcome runIconBundle(const Pipeline& pipeline, const Job& job) {
   }
   return written(pipeline.writeBundle(bundle.value(), badge, job.output), OutputName::kIconBundle);
 }
+
+}  // namespace cli

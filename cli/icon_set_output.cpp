@@ -7,6 +7,8 @@
 #include "iconset/encode_entries.h"
 #include "platform/os/test_seams.h"
 
+namespace cli {
+
 namespace {
 
 // The ten entries of the size table drawn from the base, packed into an .icns or written as an
@@ -69,3 +71,5 @@ Outcome runIcns(const Pipeline& pipeline, const Job& job) {
 Outcome runIconsetFolder(const Pipeline& pipeline, const Job& job) {
   return runIconSet(pipeline, job, true);
 }
+
+}  // namespace cli

@@ -5,6 +5,8 @@
 #include "cli/args.h"
 #include "render/color.h"
 
+namespace cli {
+
 struct Job {
   std::string input, output;  // the paths, byte for byte as given
   std::string label;
@@ -19,3 +21,5 @@ struct Job {
 // The job the arguments ask for, the colour parsed (render::colorFromHex); `args` must hold both
 // paths.
 Job jobFrom(const Args& args);
+
+}  // namespace cli

@@ -1,3 +1,3 @@
 #include "cli/driver.h"
 
-int main(int argc, char** argv) { return badgewrightMain(argc, argv); }
+int main(int argc, char** argv) { return cli::badgewrightMain(argc, argv); }

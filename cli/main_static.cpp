@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
   const std::string_view name = argc > 0 ? argv[0] : "", last = name.substr(name.rfind('/') + 1);
   const bool converter = (argc > 1 && std::string_view(argv[1]) == "-c") || last == "iconutil";
-  return converter ? iconutilMain(argc, argv) : badgewrightMain(argc, argv);
+  return converter ? iconutil::iconutilMain(argc, argv) : cli::badgewrightMain(argc, argv);
 }

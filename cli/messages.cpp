@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace cli {
+
 namespace {
 
 constexpr std::string_view kUsage =
@@ -85,3 +87,5 @@ std::span<const MessageForm> messageForms() {
 }
 
 std::span<const OutputName> everyOutput() { return kEveryOutput; }
+
+}  // namespace cli

@@ -8,6 +8,8 @@
 
 #include "platform/os/files.h"
 
+namespace cli {
+
 // What a run writes, as its messages name it: "<name> write failed: <reason>".
 enum class OutputName {
   kIcns,
@@ -46,3 +48,5 @@ struct MessageForm {
 };
 std::span<const MessageForm> messageForms();
 std::span<const OutputName> everyOutput();
+
+}  // namespace cli

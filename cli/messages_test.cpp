@@ -6,6 +6,8 @@
 
 #include "tests/test_support.h"
 
+namespace cli {
+
 namespace {
 
 // A document's text with roff's font changes and escapes taken out and white space made single,
@@ -78,3 +80,5 @@ TEST(Messages, OneLineEachWithItsStatus) {
 }
 
 }  // namespace
+
+}  // namespace cli

@@ -1,6 +1,8 @@
 #include "cli/outputs.h"
 #include "platform/codecs/codecs.h"
 
+namespace cli {
+
 Outcome undecodable(const std::string& input, std::span<const uint8_t> bytes) {
   const std::optional<IconError> missing = platform::missingLibrary(platform::sniffFormat(bytes));
   return loadFailed(input, missing ? missing->description : "");
@@ -23,3 +25,5 @@ bool isIconBundle(const std::string& path) {
   return platform::hasSuffixIgnoringCase(platform::withoutTrailingSlashes(path), ".icon") &&
          platform::itemKind(path, true) == platform::ItemKind::kDirectory;
 }
+
+}  // namespace cli

@@ -10,6 +10,8 @@
 #include "cli/job.h"
 #include "cli/messages.h"
 
+namespace cli {
+
 // An .icns, or the same ten pictures as an .iconset folder.
 Outcome runIcns(const Pipeline& pipeline, const Job& job);
 Outcome runIconsetFolder(const Pipeline& pipeline, const Job& job);
@@ -54,3 +56,5 @@ Outcome written(const std::optional<IconError>& error, OutputName what);
 Outcome written(const Result<platform::Written>& result, OutputName what);
 // Whether path names an Icon Composer bundle (a folder ending ".icon").
 bool isIconBundle(const std::string& path);
+
+}  // namespace cli

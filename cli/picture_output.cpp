@@ -4,6 +4,8 @@
 #include "platform/os/mapped_file.h"
 #include "platform/os/test_seams.h"
 
+namespace cli {
+
 namespace {
 
 // The edge a picture is drawn at from a base that has no single picture of its own: an SVG's.
@@ -79,3 +81,5 @@ Outcome runPng(const Pipeline& pipeline, const Job& job) {
 Outcome runWebp(const Pipeline& pipeline, const Job& job) {
   return runPicture(pipeline, job, true);
 }
+
+}  // namespace cli

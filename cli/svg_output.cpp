@@ -8,6 +8,8 @@
 #include "svg/badge_edit.h"
 #include "svg/read_document.h"
 
+namespace cli {
+
 // A copy of the input SVG with the badge as vector elements at the end of its root element: our
 // earlier badge replaced, removed for an empty label, every other byte kept.
 Outcome runSvg(const Pipeline&, const Job& job) {
@@ -49,3 +51,5 @@ Outcome runSvg(const Pipeline&, const Job& job) {
     return badgeInCentredSquare();
   return outcome;
 }
+
+}  // namespace cli

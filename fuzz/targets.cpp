@@ -283,7 +283,7 @@ void optionParser(std::span<const uint8_t> data) {
   std::vector<const char*> argv;
   for (const std::string& w : words) argv.push_back(w.c_str());
   argv.push_back(nullptr);
-  const Args args = parseArgs(static_cast<int>(words.size()), argv.data());
+  const cli::Args args = cli::parseArgs(static_cast<int>(words.size()), argv.data());
   require(!args.input || args.input->size() <= data.size() * 3);
 }
 

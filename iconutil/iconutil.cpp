@@ -13,6 +13,8 @@
 #include "platform/os/parallel.h"
 #include "platform/unicode/unicode.h"
 
+namespace iconutil {
+
 namespace {
 
 const char kUsage[] =
@@ -245,3 +247,5 @@ int iconutilMain(int argc, const char* const* argv) {
     return 1;
   }
 }
+
+}  // namespace iconutil

@@ -4,6 +4,8 @@
 
 #include "platform/os/files.h"
 
+namespace iconutil {
+
 // The converter's command line:
 //   iconutil -c icns [-o FILE] DIR.iconset
 //   iconutil -c iconset [-o DIR] FILE.icns
@@ -14,3 +16,5 @@ platform::Outcome runIconutil(const std::vector<std::string>& arguments);
 
 // The entry: arguments after the program name; writes the message in one write.
 int iconutilMain(int argc, const char* const* argv);
+
+}  // namespace iconutil

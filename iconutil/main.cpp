@@ -1,3 +1,3 @@
 #include "iconutil/iconutil.h"
 
-int main(int argc, char** argv) { return iconutilMain(argc, argv); }
+int main(int argc, char** argv) { return iconutil::iconutilMain(argc, argv); }

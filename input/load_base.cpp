@@ -100,7 +100,7 @@ Result<platform::Image> decodeSvg(std::span<const uint8_t> bytes) {
       [document] { return document->failure(); });
 }
 
-Result<platform::Image> decodePicture(std::span<const uint8_t> bytes) {
+Result<platform::Image> decodeOnePicture(std::span<const uint8_t> bytes) {
   if (platform::looksLikeSvg(bytes)) return decodeSvg(bytes);
   std::optional<platform::RasterImage> picture = platform::decodePicture(bytes);
   if (!picture) {
@@ -127,7 +127,7 @@ Result<platform::Image> loadFile(const std::string& path) {
     source->file.emplace(std::move(file.value()));
     return orNotABase(decodeSeveral(std::move(source)));
   }
-  Result<platform::Image> image = decodePicture(file.value().bytes());
+  Result<platform::Image> image = decodeOnePicture(file.value().bytes());
   if (file.value().shrank()) return kNotABase;
   return image;
 }
@@ -150,7 +150,7 @@ Result<platform::Image> decodeBaseImage(std::span<const uint8_t> bytes) {
       source->copy.assign(bytes.begin(), bytes.end());
       return orNotABase(decodeSeveral(std::move(source)));
     }
-    return decodePicture(bytes);
+    return decodeOnePicture(bytes);
   } catch (const std::bad_alloc&) {
     return kNotABase;
   }

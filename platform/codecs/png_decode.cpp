@@ -92,8 +92,8 @@ void destroyPngRead(PngRead* read) { png_destroy_read_struct(&read->png, &read->
 std::optional<RasterImage> decodePng(std::span<const uint8_t> bytes) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return std::nullopt;
   FastPng fast = tryDecodePngFast(bytes);
-  if (fast.outcome == FastPng::kDecoded) return std::move(fast.image);
-  if (fast.outcome == FastPng::kBroken || !chunksBeforeImageDataFit(bytes)) return std::nullopt;
+  if (fast.verdict == FastPng::kDecoded) return std::move(fast.image);
+  if (fast.verdict == FastPng::kBroken || !chunksBeforeImageDataFit(bytes)) return std::nullopt;
   PngRead read;
   const Handle<PngRead, destroyPngRead> owner(&read);
   read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quietWarning);
@@ -179,8 +179,8 @@ std::optional<IndexedPicture> decodeIndexedPng(std::span<const uint8_t> bytes) {
 std::optional<PixelSize> checkPng(std::span<const uint8_t> bytes) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return std::nullopt;
   const FastPng fast = tryCheckPngFast(bytes);
-  if (fast.outcome == FastPng::kDecoded) return PixelSize{fast.width, fast.height};
-  if (fast.outcome == FastPng::kBroken) return std::nullopt;
+  if (fast.verdict == FastPng::kDecoded) return PixelSize{fast.width, fast.height};
+  if (fast.verdict == FastPng::kBroken) return std::nullopt;
   const std::optional<RasterImage> image = decodePng(bytes);
   if (!image) return std::nullopt;
   return PixelSize{image->width(), image->height()};

@@ -9,7 +9,7 @@
 namespace platform {
 
 struct FastPng {
-  enum Outcome { kDecoded, kBroken, kNotHandled } outcome;
+  enum Verdict { kDecoded, kBroken, kNotHandled } verdict;
   std::optional<RasterImage> image;
   int width = 0, height = 0;
 };

@@ -53,7 +53,7 @@ TEST(DecodePngFast, AgreesWithLibpngForEveryColourTypeAndFilter) {
   for (const auto& c : cases) {
     const auto file = libpngFile(61, 47, c.colorType, c.channels);
     auto fast = platform::tryDecodePngFast(file);
-    ASSERT_EQ(fast.outcome, platform::FastPng::kDecoded) << c.colorType;
+    ASSERT_EQ(fast.verdict, platform::FastPng::kDecoded) << c.colorType;
     const auto expected = testing_support::libpngReadRgba(file);
     const auto got = fast.image->rgba();
     EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin(), expected.end()))
@@ -66,7 +66,7 @@ TEST(DecodePngFast, RefusesCorruptOrOverdeclaredFilesAndLeavesTheRestToLibpng) {
 
   auto badCrc = good;
   badCrc[chunkOffset(badCrc, "IDAT") + 8] ^= 0x01;
-  EXPECT_EQ(platform::tryDecodePngFast(badCrc).outcome, platform::FastPng::kBroken);
+  EXPECT_EQ(platform::tryDecodePngFast(badCrc).verdict, platform::FastPng::kBroken);
   EXPECT_FALSE(platform::decodePng(badCrc));
 
   // 16000 x 16000 declared over a few hundred bytes of data.
@@ -74,13 +74,13 @@ TEST(DecodePngFast, RefusesCorruptOrOverdeclaredFilesAndLeavesTheRestToLibpng) {
   putU32(&overdeclared[16], 16000);
   putU32(&overdeclared[20], 16000);
   putU32(&overdeclared[29], libdeflate_crc32(0, &overdeclared[12], 17));
-  EXPECT_EQ(platform::tryDecodePngFast(overdeclared).outcome, platform::FastPng::kBroken);
+  EXPECT_EQ(platform::tryDecodePngFast(overdeclared).verdict, platform::FastPng::kBroken);
   EXPECT_FALSE(platform::decodePng(overdeclared));
 
   auto sixteenBit = good;
   sixteenBit[24] = 16;
   putU32(&sixteenBit[29], libdeflate_crc32(0, &sixteenBit[12], 17));
-  EXPECT_EQ(platform::tryDecodePngFast(sixteenBit).outcome, platform::FastPng::kNotHandled);
+  EXPECT_EQ(platform::tryDecodePngFast(sixteenBit).verdict, platform::FastPng::kNotHandled);
 }
 
 }  // namespace
