@@ -240,26 +240,27 @@ class Drawing {
       const size_t bar = std::min(gravity.find('|', at), gravity.size());
       const std::string_view token = gravity.substr(at, bar - at);
       at = bar + 1;
-      if (token == "left" || token == "start")
-        h = 's', horizontal = true;
-      else if (token == "right" || token == "end")
-        h = 'e', horizontal = true;
-      else if (token == "center_horizontal")
-        h = 'c', horizontal = true;
-      else if (token == "fill_horizontal")
-        h = 'f', horizontal = true;
-      else if (token == "top")
-        v = 's', vertical = true;
-      else if (token == "bottom")
-        v = 'e', vertical = true;
-      else if (token == "center_vertical")
-        v = 'c', vertical = true;
-      else if (token == "fill_vertical")
-        v = 'f', vertical = true;
-      else if (token == "center")
-        h = v = 'c', horizontal = vertical = true;
-      else if (token == "fill")
-        h = v = 'f', horizontal = vertical = true;
+      // Each flag sets the placement on one axis or both; 0 leaves an axis as it is.
+      static constexpr struct {
+        std::string_view name;
+        char h, v;
+      } kFlags[] = {{"left", 's', 0},
+                    {"start", 's', 0},
+                    {"right", 'e', 0},
+                    {"end", 'e', 0},
+                    {"center_horizontal", 'c', 0},
+                    {"fill_horizontal", 'f', 0},
+                    {"top", 0, 's'},
+                    {"bottom", 0, 'e'},
+                    {"center_vertical", 0, 'c'},
+                    {"fill_vertical", 0, 'f'},
+                    {"center", 'c', 'c'},
+                    {"fill", 'f', 'f'}};
+      for (const auto& flag : kFlags)
+        if (token == flag.name) {
+          if (flag.h) h = flag.h, horizontal = true;
+          if (flag.v) v = flag.v, vertical = true;
+        }
     }
     // Unsaid: a given size starts at the left or top, no size fills.
     if (!horizontal) h = width.value() ? 's' : 'f';

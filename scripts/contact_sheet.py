@@ -99,6 +99,17 @@ def main():
     sheet.save(out, optimize=True)
 
 
+def draw_cells(sheet, draw, font, top, cells):
+    """One row of (picture, zoom, caption) cells, each picture centred in its cell."""
+    for c, (picture, zoom, caption) in enumerate(cells):
+        shown = int(picture.width * zoom)
+        resample = Image.NEAREST if zoom >= 1 and zoom == int(zoom) else Image.LANCZOS
+        picture = picture.resize((shown, shown), resample)
+        left = MARGIN + c * (CELL + MARGIN)
+        sheet.alpha_composite(picture, (left + (CELL - shown) // 2, top + (CELL - shown) // 2))
+        draw.text((left, top + CELL + 6), caption, fill="black", font=font)
+
+
 def folders_row(build, tmp, sheet, draw, font, top):
     """A Tauri folder and an Android res folder, each badged in one run (label 5, red)."""
     import android_masks
@@ -118,13 +129,7 @@ def folders_row(build, tmp, sheet, draw, font, top):
              (Image.open(os.path.join(res, "mipmap-xxxhdpi/ic_launcher.png")).convert("RGBA"), 1,
               "Android: ic_launcher, xxxhdpi"),
              (adaptive, 256 / android_masks.VIEW, "Android: adaptive icon, circle mask")]
-    for c, (picture, zoom, caption) in enumerate(cells):
-        shown = int(picture.width * zoom)
-        resample = Image.NEAREST if zoom >= 1 and zoom == int(zoom) else Image.LANCZOS
-        picture = picture.resize((shown, shown), resample)
-        left = MARGIN + c * (CELL + MARGIN)
-        sheet.alpha_composite(picture, (left + (CELL - shown) // 2, top + (CELL - shown) // 2))
-        draw.text((left, top + CELL + 6), caption, fill="black", font=font)
+    draw_cells(sheet, draw, font, top, cells)
 
 
 def shown_row(build, tmp, sheet, draw, font, top):
@@ -144,13 +149,7 @@ def shown_row(build, tmp, sheet, draw, font, top):
              (after, 4, "Windows draws at 32 px: badged"),
              (themed, 256 / android_masks.VIEW, "Android 13 themed, vector monochrome"),
              (tinted_cell(build, tmp), 0.25, "Xcode tinted picture, as tinted")]
-    for c, (picture, zoom, caption) in enumerate(cells):
-        shown = int(picture.width * zoom)
-        resample = Image.NEAREST if zoom >= 1 and zoom == int(zoom) else Image.LANCZOS
-        picture = picture.resize((shown, shown), resample)
-        left = MARGIN + c * (CELL + MARGIN)
-        sheet.alpha_composite(picture, (left + (CELL - shown) // 2, top + (CELL - shown) // 2))
-        draw.text((left, top + CELL + 6), caption, fill="black", font=font)
+    draw_cells(sheet, draw, font, top, cells)
 
 
 def windows_pick(build, tmp):

@@ -87,6 +87,16 @@ struct PngRead {
 };
 void destroyPngRead(PngRead* read) { png_destroy_read_struct(&read->png, &read->info, nullptr); }
 
+// Makes libpng's structs, quiet and reading from the cursor; false when they cannot be made.
+bool startPngRead(PngRead& read, ByteCursor& reader) {
+  read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quietWarning);
+  if (!read.png) return false;
+  read.info = png_create_info_struct(read.png);
+  if (!read.info) return false;
+  png_set_read_fn(read.png, &reader, readBytes);
+  return true;
+}
+
 }  // namespace
 
 std::optional<RasterImage> decodePng(std::span<const uint8_t> bytes) {
@@ -96,12 +106,8 @@ std::optional<RasterImage> decodePng(std::span<const uint8_t> bytes) {
   if (fast.verdict == FastPng::kBroken || !chunksBeforeImageDataFit(bytes)) return std::nullopt;
   PngRead read;
   const Handle<PngRead, destroyPngRead> owner(&read);
-  read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quietWarning);
-  if (!read.png) return std::nullopt;
-  read.info = png_create_info_struct(read.png);
-  if (!read.info) return std::nullopt;
   ByteCursor reader{bytes};
-  png_set_read_fn(read.png, &reader, readBytes);
+  if (!startPngRead(read, reader)) return std::nullopt;
   PngState state;
   if (!readPng(read.png, read.info, bytes.size(), &state)) return std::nullopt;
   return RasterImage(static_cast<int>(state.width), static_cast<int>(state.height),
@@ -157,12 +163,8 @@ std::optional<IndexedPicture> decodeIndexedPng(std::span<const uint8_t> bytes) {
     return std::nullopt;
   PngRead read;
   const Handle<PngRead, destroyPngRead> owner(&read);
-  read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quietWarning);
-  if (!read.png) return std::nullopt;
-  read.info = png_create_info_struct(read.png);
-  if (!read.info) return std::nullopt;
   ByteCursor reader{bytes};
-  png_set_read_fn(read.png, &reader, readBytes);
+  if (!startPngRead(read, reader)) return std::nullopt;
   IndexedState state;
   try {
     if (!readIndexedPng(read.png, read.info, bytes.size(), &state)) return std::nullopt;
