@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "android/vector_drawable.h"
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace android {
 

@@ -1,6 +1,7 @@
 #include "catalog/app_icon_set.h"
 
 #include "catalog/contents.h"
+#include "platform/os/files.h"
 
 namespace catalog {
 namespace {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/codecs/codecs.h"
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
+#include "platform/os/paths.h"
 
 namespace catalog {
 

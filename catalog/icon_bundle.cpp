@@ -5,6 +5,8 @@
 
 #include "catalog/icon_json.h"
 #include "platform/codecs/codecs.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
 
 namespace catalog {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace catalog {
 

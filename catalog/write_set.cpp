@@ -5,6 +5,8 @@
 
 #include "catalog/contents.h"
 #include "platform/codecs/codecs.h"
+#include "platform/os/files.h"
+#include "platform/os/folder_replace.h"
 
 namespace catalog {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "catalog/app_icon_set.h"
 #include "platform/codecs/raster_image.h"
+#include "platform/os/folder_replace.h"
 
 namespace catalog {
 

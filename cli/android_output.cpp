@@ -9,6 +9,7 @@
 #include "cli/outputs.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/svg.h"
+#include "platform/os/files.h"
 #include "platform/os/mapped_file.h"
 #include "render/badge_layer.h"
 

@@ -3,6 +3,7 @@
 #include "cli/draw.h"
 #include "cli/outputs.h"
 #include "platform/codecs/codecs.h"
+#include "platform/os/files.h"
 #include "platform/os/test_seams.h"
 
 namespace cli {

@@ -8,6 +8,7 @@
 #include "iconset/write_folder.h"
 #include "iconset/write_icns.h"
 #include "input/load_base.h"
+#include "platform/os/files.h"
 #include "platform/os/folder_lock.h"
 #include "platform/unicode/unicode.h"
 #include "render/render_icon.h"

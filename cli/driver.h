@@ -11,7 +11,8 @@
 #include "cli/args.h"
 #include "iconset/rendered_entry.h"
 #include "platform/graphics/image.h"
-#include "platform/os/files.h"
+#include "platform/os/folder_replace.h"
+#include "platform/os/process.h"
 #include "render/color.h"
 
 namespace cli {

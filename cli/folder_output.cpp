@@ -4,6 +4,7 @@
 #include "cli/formats.h"
 #include "cli/outputs.h"
 #include "platform/codecs/codecs.h"
+#include "platform/os/files.h"
 #include "platform/os/mapped_file.h"
 #include "platform/os/test_seams.h"
 

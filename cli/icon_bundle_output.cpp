@@ -1,5 +1,6 @@
 #include "cli/draw.h"
 #include "cli/outputs.h"
+#include "platform/os/files.h"
 #include "platform/os/test_seams.h"
 
 namespace cli {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/os/files.h"
+#include "platform/os/process.h"
 
 namespace cli {
 

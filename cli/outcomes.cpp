@@ -1,5 +1,6 @@
 #include "cli/outputs.h"
 #include "platform/codecs/codecs.h"
+#include "platform/os/files.h"
 
 namespace cli {
 

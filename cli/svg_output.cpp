@@ -2,6 +2,7 @@
 
 #include "cli/outputs.h"
 #include "platform/codecs/svg.h"
+#include "platform/os/files.h"
 #include "platform/os/mapped_file.h"
 #include "platform/os/test_seams.h"
 #include "render/badge_vector.h"

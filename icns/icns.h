@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/codecs/limits.h"
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace icns {
 

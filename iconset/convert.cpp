@@ -1,5 +1,7 @@
 #include "iconset/convert.h"
 
+#include "platform/os/paths.h"
+#include "platform/os/process.h"
 #include "platform/os/test_seams.h"
 #include "platform/unicode/unicode.h"
 

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace iconset {
 

@@ -1,4 +1,6 @@
 #include "iconset/convert.h"
+#include "platform/os/files.h"
+#include "platform/os/process.h"
 
 namespace iconset {
 

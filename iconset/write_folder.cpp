@@ -4,6 +4,8 @@
 
 #include "icns/size_table.h"
 #include "iconset/encode_entries.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
 
 namespace iconset {
 

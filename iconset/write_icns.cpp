@@ -5,6 +5,9 @@
 #include "icns/size_table.h"
 #include "iconset/convert.h"
 #include "iconset/encode_entries.h"
+#include "platform/os/files.h"
+#include "platform/os/folder_replace.h"
+#include "platform/os/paths.h"
 #include "platform/os/test_seams.h"
 
 namespace iconset {

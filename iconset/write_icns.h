@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "iconset/rendered_entry.h"
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace iconset {
 

@@ -10,7 +10,9 @@
 #include "icns/stored_pictures.h"
 #include "platform/codecs/codecs.h"
 #include "platform/os/files.h"
+#include "platform/os/folder_replace.h"
 #include "platform/os/parallel.h"
+#include "platform/os/process.h"
 #include "platform/unicode/unicode.h"
 
 namespace iconutil {

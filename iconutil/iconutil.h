@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/files.h"
+#include "platform/os/process.h"
 
 namespace iconutil {
 

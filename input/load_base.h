@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/graphics/image.h"
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace input {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace svg {
 

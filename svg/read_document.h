@@ -6,7 +6,7 @@
 
 #include "platform/codecs/markup.h"
 #include "platform/codecs/svg.h"
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace svg {
 

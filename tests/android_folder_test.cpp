@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "platform/codecs/codecs.h"
-#include "platform/os/files.h"
+#include "platform/os/folder_replace.h"
 #include "render/badge_geometry.h"
 #include "tests/test_support.h"
 

@@ -16,7 +16,7 @@
 #include <webp/demux.h>
 #include <webp/encode.h>
 
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 // Each library's functions, by name. A table holds a pointer of each function's own type under
 // the function's name, and findAll(find) calls find(name, pointer) for each in turn while find

@@ -10,7 +10,7 @@
 
 #include "platform/codecs/limits.h"
 #include "platform/codecs/raster_image.h"
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "platform/graphics/embedded_font.h"
-#include "platform/os/files.h"
+#include "platform/os/process.h"
 
 namespace platform {
 

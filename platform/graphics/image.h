@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/codecs/raster_image.h"
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace platform {
 

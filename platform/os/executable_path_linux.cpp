@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/process.h"
 
 namespace platform {
 

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/process.h"
 
 namespace platform {
 

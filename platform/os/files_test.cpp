@@ -6,7 +6,9 @@
 
 #include <new>
 
+#include "platform/os/folder_replace.h"
 #include "platform/os/posix_error.h"
+#include "platform/os/process.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "platform/os/files.h"
+#include "platform/os/folder_replace.h"
 #include "platform/os/folder_transaction.h"
 #include "platform/os/test_seams.h"
 

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform/os/files.h"
+#include "platform/os/folder_replace.h"
 
 namespace platform {
 namespace {

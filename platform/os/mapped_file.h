@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace platform {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/os/files.h"
+#include "platform/os/folder_replace.h"
 
 namespace platform {
 

@@ -1,3 +1,5 @@
+#include "platform/os/process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -13,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/os/files.h"
 #include "platform/os/handle.h"
 #include "platform/os/interrupts.h"
 #include "platform/os/posix_error.h"

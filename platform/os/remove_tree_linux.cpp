@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/os/files.h"
+#include "platform/os/folder_replace.h"
 
 namespace platform {
 namespace {

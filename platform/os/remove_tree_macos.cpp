@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/os/files.h"
+#include "platform/os/folder_replace.h"
 
 namespace platform {
 

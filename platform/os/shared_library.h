@@ -3,7 +3,7 @@
 // picture formats). Only builds that can load libraries (not the static one) compile this.
 #include <string_view>
 
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace platform {
 

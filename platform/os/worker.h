@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "platform/os/files.h"
+#include "platform/os/process.h"
 
 namespace platform {
 
