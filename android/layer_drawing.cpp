@@ -61,10 +61,10 @@ class Drawing {
       if (++drawn > kMaxLayerDrawables)
         return undrawn("it is drawn from more than " + std::to_string(kMaxLayerDrawables) +
                        " drawables");
-      std::optional<IconError> error =
+      Result<void> done =
           work.reference.empty() ? element(work, pending) : reference(work, pending);
-      if (error) return *error;
-      if (std::optional<IconError> size = platform::svgSizeError(out_.size())) return *size;
+      if (!done.ok()) return done.error();
+      if (Result<void> size = platform::svgSizeError(out_.size()); !size.ok()) return size.error();
     }
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" "
            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"108\" height=\"108\" "
@@ -81,14 +81,14 @@ class Drawing {
             "\" fill-opacity=\"" + svgNumber(color.alpha) + "\"/>";
   }
 
-  std::optional<IconError> reference(const Work& work, std::vector<Work>& pending) {
+  Result<void> reference(const Work& work, std::vector<Work>& pending) {
     const std::string_view ref = work.reference;
-    if (ref == "@null") return std::nullopt;
+    if (ref == "@null") return {};
     if (ref.starts_with('#') || referencedType(ref) == "color") {
       const std::optional<Rgba> color = colorOf(ref, resources_.colors);
       if (!color) return undrawn(std::string(ref) + " is no colour");
       rect(work.box, *color);
-      return std::nullopt;
+      return {};
     }
     if (ref.starts_with('?')) return undrawn("the theme's drawable " + std::string(ref));
     const std::optional<std::string_view> type = referencedType(ref);
@@ -103,14 +103,14 @@ class Drawing {
       case FoundDrawable::Kind::kDocument:
         documents_.push_back(std::move(found.text));
         pending.push_back({{}, documents_.back(), "", work.box, work.chain + 1});
-        return std::nullopt;
+        return {};
       case FoundDrawable::Kind::kPicture:
         out_ += "<image x=\"" + svgNumber(work.box.x) + "\" y=\"" + svgNumber(work.box.y) +
                 "\" width=\"" + svgNumber(work.box.width) + "\" height=\"" +
                 svgNumber(work.box.height) +
                 "\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," +
                 platform::base64Of(found.png) + "\"/>";
-        return std::nullopt;
+        return {};
       case FoundDrawable::Kind::kNone:
         break;
     }
@@ -120,23 +120,23 @@ class Drawing {
 
   // The element's child drawable: its android:drawable (or `attribute`), else its first child
   // element, drawn into `box`.
-  std::optional<IconError> child(const Work& work, const std::vector<Element>& elements, size_t at,
-                                 const std::string& prefix, const Box& box,
-                                 std::vector<Work>& pending, std::string_view attribute) {
+  Result<void> child(const Work& work, const std::vector<Element>& elements, size_t at,
+                     const std::string& prefix, const Box& box, std::vector<Work>& pending,
+                     std::string_view attribute) {
     if (const std::optional<std::string_view> ref =
             androidAttribute(elements[at].tag, prefix, attribute)) {
       pending.push_back({*ref, {}, "", box, work.chain});
-      return std::nullopt;
+      return {};
     }
     for (size_t k = at + 1; k < elements.size() && elements[k].depth > elements[at].depth; ++k)
       if (elements[k].depth == elements[at].depth + 1) {
         pending.push_back({{}, textOf(work.element, elements[k]), prefix, box, work.chain});
-        return std::nullopt;
+        return {};
       }
     return undrawn("a <" + std::string(elements[at].name) + "> without a drawable");
   }
 
-  std::optional<IconError> element(const Work& work, std::vector<Work>& pending) {
+  Result<void> element(const Work& work, std::vector<Work>& pending) {
     Result<std::vector<Element>> read = elementsOf(work.element, kMaxVectorElements);
     if (!read.ok()) return undrawn(read.error().description);
     const std::vector<Element>& elements = read.value();
@@ -151,13 +151,13 @@ class Drawing {
                       resources_.colors);
       if (!svg.ok()) return undrawn("a vector: " + svg.error().description);
       out_ += svg.value();
-      return std::nullopt;
+      return {};
     }
     if (root.name == "color") {
       const std::optional<Rgba> color = colorOf(attribute("color").value_or(""), resources_.colors);
       if (!color) return undrawn("a <color> without a colour");
       rect(work.box, *color);
-      return std::nullopt;
+      return {};
     }
     if (root.name == "bitmap") {
       if (attribute("tint")) return undrawn("a tinted <bitmap>");
@@ -166,7 +166,7 @@ class Drawing {
       const std::optional<std::string_view> src = attribute("src");
       if (!src) return undrawn("a <bitmap> without android:src");
       pending.push_back({*src, {}, "", work.box, work.chain});
-      return std::nullopt;
+      return {};
     }
     if (root.name == "inset") {
       const Box& b = work.box;
@@ -182,7 +182,7 @@ class Drawing {
       }
       const Box inner{b.x + inset[0], b.y + inset[1], b.width - inset[0] - inset[2],
                       b.height - inset[1] - inset[3]};
-      if (inner.width <= 0 || inner.height <= 0) return std::nullopt;  // drawn nowhere
+      if (inner.width <= 0 || inner.height <= 0) return {};  // drawn nowhere
       return child(work, elements, 0, prefix, inner, pending, "drawable");
     }
     if (root.name == "layer-list") {
@@ -194,14 +194,14 @@ class Drawing {
         if (!box.ok()) return box.error();
         if (box.value().width <= 0 || box.value().height <= 0) continue;
         std::vector<Work> one;
-        if (std::optional<IconError> error =
-                child(work, elements, k, itemPrefix, box.value(), one, "drawable"))
-          return error;
+        if (Result<void> error = child(work, elements, k, itemPrefix, box.value(), one, "drawable");
+            !error.ok())
+          return error.error();
         items.push_back(std::move(one.front()));
       }
       // Drawn in order, the first item lowest: the last taken off the stack first.
       for (auto item = items.rbegin(); item != items.rend(); ++item) pending.push_back(*item);
-      return std::nullopt;
+      return {};
     }
     return undrawn("a <" + std::string(root.name) + "> drawable");
   }

@@ -237,7 +237,7 @@ class Converter {
       return unconverted("its viewport is not given a width and a height above 0");
     Result<double> alpha = vector.number("alpha", 1);
     if (!alpha.ok()) return alpha.error();
-    if (std::optional<IconError> error = readTint(vector)) return *error;
+    if (Result<void> error = readTint(vector); !error.ok()) return error.error();
 
     viewport_ = {0, 0, width.value(), height.value()};
     const Box& box = placement.box.width > 0 ? placement.box : viewport_;
@@ -249,7 +249,7 @@ class Converter {
     // together, not each path.
     const double opacity = std::clamp(alpha.value(), 0.0, 1.0) * (tint_ ? tint_->alpha : 1.0);
     out_ += "<g opacity=\"" + svgNumber(opacity) + "\">";
-    if (std::optional<IconError> error = walk()) return *error;
+    if (Result<void> error = walk(); !error.ok()) return error.error();
     out_ += "</g></svg>";
     return std::move(out_);
   }
@@ -262,9 +262,9 @@ class Converter {
     bool group;
   };
 
-  std::optional<IconError> readTint(const Attributes& vector) {
+  Result<void> readTint(const Attributes& vector) {
     const std::optional<std::string_view> tint = vector("tint");
-    if (!tint) return std::nullopt;
+    if (!tint) return {};
     tint_ = colorOf(*tint, colors_);
     if (!tint_) return unconverted("its tint " + std::string(*tint) + " is no colour");
     const std::string_view mode = vector("tintMode").value_or("src_in");
@@ -273,7 +273,7 @@ class Converter {
       tint_->alpha = 1;
     else if (mode != "src_in")
       return unconverted("its tint mode " + std::string(mode) + " draws the tint beyond its paths");
-    return std::nullopt;
+    return {};
   }
 
   void close(Frame& frame) {
@@ -284,7 +284,7 @@ class Converter {
   // The elements after the root in document order, as Android's inflater takes them: groups,
   // paths and clip paths wherever they stand, other elements passed through, a group closed
   // where its element ends; an <aapt:attr> holds a path's gradient and is read with the path.
-  std::optional<IconError> walk() {
+  Result<void> walk() {
     std::vector<Frame> open = {{0, 0, false}};
     size_t skipUntil = 0;
     for (size_t i = 1; i < elements_.size(); ++i) {
@@ -316,7 +316,7 @@ class Converter {
                 "\"/></clipPath><g clip-path=\"url(#" + id + ")\">";
         ++open.back().clips;
       } else if (e.name == "path") {
-        if (std::optional<IconError> error = path(i)) return error;
+        if (Result<void> error = path(i); !error.ok()) return error.error();
       } else if (e.name == "attr") {
         skipUntil = e.end;
       }
@@ -326,7 +326,7 @@ class Converter {
       open.pop_back();
     }
     close(open.back());
-    return std::nullopt;
+    return {};
   }
 
   // Android's group matrix: about the pivot, scaled, then rotated, then moved by the translation.
@@ -452,10 +452,10 @@ class Converter {
     return id;
   }
 
-  std::optional<IconError> path(size_t at) {
+  Result<void> path(size_t at) {
     const Attributes a{elements_[at].tag, prefix_};
     const std::optional<std::string_view> data = a("pathData");
-    if (!data || trimmed(*data).empty()) return std::nullopt;
+    if (!data || trimmed(*data).empty()) return {};
     const std::optional<std::string> d = svgPathData(*data);
     if (!d) return unconverted("a path's data \"" + shortened(*data) + "\" does not parse");
     double trim[3];
@@ -495,7 +495,7 @@ class Converter {
         element += " stroke-miterlimit=\"" + svgNumber(miter.value()) + "\"";
     }
     out_ += element + "/>";
-    return std::nullopt;
+    return {};
   }
 
   Box viewport_;

@@ -10,8 +10,8 @@ IconError notFound(const std::string& why) { return IconError{"catalog", 2, why}
 
 // The .appiconset folders under a catalog, depth first; the walk gives up after
 // kLimits.maxCatalogFiles folders.
-std::optional<IconError> findSets(const std::string& directory, std::vector<std::string>& sets,
-                                  size_t& visited) {
+Result<void> findSets(const std::string& directory, std::vector<std::string>& sets,
+                      size_t& visited) {
   Result<std::vector<std::string>> names = platform::listDirectory(directory);
   if (!names.ok()) return names.error();
   for (const std::string& name : names.value()) {
@@ -21,11 +21,11 @@ std::optional<IconError> findSets(const std::string& directory, std::vector<std:
       return notFound("too many folders in " + directory);
     if (platform::hasSuffixIgnoringCase(name, ".appiconset")) {
       sets.push_back(path);
-    } else if (auto error = findSets(path, sets, visited)) {
-      return error;
+    } else if (Result<void> error = findSets(path, sets, visited); !error.ok()) {
+      return error.error();
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ Result<std::string> findAppIconSet(const std::string& path) {
   if (!platform::hasSuffixIgnoringCase(directory, ".xcassets")) return directory;
   std::vector<std::string> sets;
   size_t visited = 0;
-  if (auto error = findSets(directory, sets, visited)) return *error;
+  if (Result<void> error = findSets(directory, sets, visited); !error.ok()) return error.error();
   if (sets.size() == 1) return sets[0];
   std::vector<std::string> named;
   for (const std::string& set : sets)

@@ -11,9 +11,8 @@
 namespace catalog {
 namespace {
 
-std::optional<IconError> build(const IconBundle& source,
-                               const std::optional<platform::RasterImage>& badge,
-                               const std::string& built) {
+Result<void> build(const IconBundle& source, const std::optional<platform::RasterImage>& badge,
+                   const std::string& built) {
   // The old badge's pictures no longer count as taken, unless another layer still shows one.
   const Result<RebadgedJson> probe = rebadgeIconJson(source.iconJson, "");
   if (!probe.ok()) return probe.error();
@@ -35,9 +34,10 @@ std::optional<IconError> build(const IconBundle& source,
   for (const std::string& name : names.value()) {
     if (name == "icon.json") continue;
     // An output inside the source folder puts the folder being built there too.
-    if (auto error = platform::copyItem(platform::joinPath(source.directory, name),
-                                        platform::joinPath(built, name), built))
-      return error;
+    if (Result<void> error = platform::copyItem(platform::joinPath(source.directory, name),
+                                                platform::joinPath(built, name), built);
+        !error.ok())
+      return error.error();
   }
   const std::string assets = platform::joinPath(built, "Assets");
   std::vector<std::string> unused;
@@ -55,15 +55,18 @@ std::optional<IconError> build(const IconBundle& source,
                          " is not a folder (a link is not followed): the badge goes only into a "
                          "real folder"};
   for (const std::string& asset : unused)
-    if (auto error = platform::removeItem(platform::joinPath(assets, asset))) return error;
+    if (Result<void> error = platform::removeItem(platform::joinPath(assets, asset)); !error.ok())
+      return error.error();
   if (badge) {
-    if (auto error = platform::makeDirectory(assets)) return error;
+    if (Result<void> error = platform::makeDirectory(assets); !error.ok()) return error.error();
     // One pixel per point: the layer is drawn at its natural size over the 1024-point canvas.
     const std::optional<std::vector<uint8_t>> png =
         platform::encodePng(*badge, badge->width(), badge->height());
     if (!png) return IconError{"catalog", 3, "PNG encode failed: " + assetName};
-    if (auto error = platform::writeFileDurably(platform::joinPath(assets, assetName), *png))
-      return error;
+    if (Result<void> error =
+            platform::writeFileDurably(platform::joinPath(assets, assetName), *png);
+        !error.ok())
+      return error.error();
   }
   const std::vector<uint8_t> bytes(json.begin(), json.end());
   return platform::writeFileDurably(

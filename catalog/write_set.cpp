@@ -11,15 +11,15 @@
 namespace catalog {
 namespace {
 
-std::optional<IconError> build(const AppIconSet& source, const DrawPicture& draw,
-                               const std::string& built) {
+Result<void> build(const AppIconSet& source, const DrawPicture& draw, const std::string& built) {
   // Each file written keeps the permission bits of the one it replaces.
   const auto sourceBits = [&](const std::string& name) {
     return platform::permissionBits(platform::joinPath(source.directory, name));
   };
-  if (auto error = platform::writeFileDurably(platform::joinPath(built, "Contents.json"),
-                                              source.contents, sourceBits("Contents.json")))
-    return error;
+  if (Result<void> error = platform::writeFileDurably(platform::joinPath(built, "Contents.json"),
+                                                      source.contents, sourceBits("Contents.json"));
+      !error.ok())
+    return error.error();
   // Each picture is written under the name its folder holds it by, which differs from the name
   // in Contents.json where the file system ignores case or normalisation; two names it finds as
   // one file are written once.
@@ -51,8 +51,9 @@ std::optional<IconError> build(const AppIconSet& source, const DrawPicture& draw
                          : platform::encodePngOpaque(picture, w, h);
       if (!png) return IconError{"catalog", 3, "PNG encode failed: " + file.name};
     }
-    if (auto error = platform::writeFileDurably(path, *png, sourceBits(file.storedName)))
-      return error;
+    if (Result<void> error = platform::writeFileDurably(path, *png, sourceBits(file.storedName));
+        !error.ok())
+      return error.error();
   }
   Result<std::vector<std::string>> names = platform::listDirectory(source.directory);
   if (!names.ok()) return names.error();
@@ -62,11 +63,12 @@ std::optional<IconError> build(const AppIconSet& source, const DrawPicture& draw
                                      [&](const SetFile& f) { return f.storedName == name; });
     if (redrawn) continue;
     // An output inside the source folder puts the folder being built there too.
-    if (auto error = platform::copyItem(platform::joinPath(source.directory, name),
-                                        platform::joinPath(built, name), built))
-      return error;
+    if (Result<void> error = platform::copyItem(platform::joinPath(source.directory, name),
+                                                platform::joinPath(built, name), built);
+        !error.ok())
+      return error.error();
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace

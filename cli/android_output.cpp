@@ -62,8 +62,7 @@ std::vector<std::string> foldersOf(const std::string& root, bool (*ofType)(std::
 // (anything else there, a link above all, would lead writes out of the copy, and is refused), a
 // link at the file's place goes, and in an output of overrides so does every other file of the
 // same resource (ic_launcher.webp for ic_launcher.png), as one resource has one file.
-std::optional<IconError> makeRoom(const Resources& r, const std::string& folder,
-                                  const std::string& file) {
+Result<void> makeRoom(const Resources& r, const std::string& folder, const std::string& file) {
   const std::string dir = joinPath(r.copy, folder);
   switch (platform::itemKind(dir, false)) {
     case ItemKind::kDirectory:
@@ -82,18 +81,18 @@ std::optional<IconError> makeRoom(const Resources& r, const std::string& folder,
                               android::resourceName(name) == android::resourceName(file) &&
                               !isItem(path, ItemKind::kDirectory);
     if ((name == file && link) || sameResource)
-      if (std::optional<IconError> error = platform::removeItem(path)) return error;
+      if (Result<void> error = platform::removeItem(path); !error.ok()) return error.error();
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<IconError> writeOurs(const Resources& r, const std::string& folder,
-                                   const std::string& file, std::span<const uint8_t> bytes) {
-  if (std::optional<IconError> error = makeRoom(r, folder, file)) return error;
+Result<void> writeOurs(const Resources& r, const std::string& folder, const std::string& file,
+                       std::span<const uint8_t> bytes) {
+  if (Result<void> error = makeRoom(r, folder, file); !error.ok()) return error.error();
   return platform::replaceFile(joinPath(joinPath(r.copy, folder), file), bytes);
 }
-std::optional<IconError> writeOurs(const Resources& r, const std::string& folder,
-                                   const std::string& file, std::string_view text) {
+Result<void> writeOurs(const Resources& r, const std::string& folder, const std::string& file,
+                       std::string_view text) {
   return writeOurs(r, folder, file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
@@ -101,7 +100,7 @@ std::optional<IconError> writeOurs(const Resources& r, const std::string& folder
 // (and a folder that held only ours) and, in an output of overrides, every adaptive icon that
 // names one of ours (the source's icons are written again, and one the source no longer has
 // would name what is gone).
-std::optional<IconError> removeOurs(const Resources& r) {
+Result<void> removeOurs(const Resources& r) {
   for (const std::string& folder : foldersOf(r.copy, android::isDrawableFolder)) {
     const std::string path = joinPath(r.copy, folder);
     Result<std::vector<std::string>> names = platform::listDirectory(path);
@@ -109,14 +108,14 @@ std::optional<IconError> removeOurs(const Resources& r) {
     size_t ours = 0;
     for (const std::string& name : names.value())
       if (name.starts_with(android::kOurPrefix)) {
-        if (std::optional<IconError> error = platform::removeItem(joinPath(path, name)))
-          return error;
+        if (Result<void> error = platform::removeItem(joinPath(path, name)); !error.ok())
+          return error.error();
         ++ours;
       }
     if (ours > 0 && ours == names.value().size())
-      if (std::optional<IconError> error = platform::removeItem(path)) return error;
+      if (Result<void> error = platform::removeItem(path); !error.ok()) return error.error();
   }
-  if (!r.overrides) return std::nullopt;
+  if (!r.overrides) return {};
   for (const std::string& folder : foldersOf(r.copy, android::isMipmapFolder)) {
     Result<std::vector<std::string>> names = platform::listDirectory(joinPath(r.copy, folder));
     if (!names.ok()) return names.error();
@@ -128,12 +127,12 @@ std::optional<IconError> removeOurs(const Resources& r) {
       if (!bytes.ok() || !android::readAdaptiveIcon(textOf(bytes.value()))) continue;
       for (std::string_view reference : android::referencesIn(textOf(bytes.value())))
         if (android::referencedName(reference)->starts_with(android::kOurPrefix)) {
-          if (std::optional<IconError> error = platform::removeItem(path)) return error;
+          if (Result<void> error = platform::removeItem(path); !error.ok()) return error.error();
           break;
         }
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 // The icon's own layer, as the icon wrote it, that our layer-list `name` (in the source's folder
@@ -244,9 +243,10 @@ Outcome writeClearedLayer(const Resources& r, std::string_view reference, std::s
       const std::optional<std::vector<uint8_t>> png =
           platform::encodePng(*clear, clear->width(), clear->height());
       if (!png) return writeFailed(OutputName::kAndroid, "could not encode the badge");
-      if (std::optional<IconError> error =
-              writeOurs(r, android::drawableFolderFor(folder), *name + ".png", *png))
-        return failedWrite(*error);
+      if (Result<void> error =
+              writeOurs(r, android::drawableFolderFor(folder), *name + ".png", *png);
+          !error.ok())
+        return failedWrite(error.error());
       cleared = android::drawableReference(*name);
     }
   }
@@ -448,8 +448,8 @@ Outcome writeDrawnClearedLayer(const Resources& r, DrawableIndex& drawables,
     pngs.emplace_back(android::drawableFolderAt(iconFolder, density.qualifier), std::move(*png));
   }
   for (const auto& [folder, png] : pngs)
-    if (std::optional<IconError> error = writeOurs(r, folder, name + ".png", png))
-      return failedWrite(*error);
+    if (Result<void> error = writeOurs(r, folder, name + ".png", png); !error.ok())
+      return failedWrite(error.error());
   cleared = android::drawableReference(name);
   return {0, ""};
 }
@@ -574,15 +574,16 @@ Outcome badgeAdaptiveIcon(const Resources& r, DrawableIndex& drawables, const st
     } else {
       // The inline layer is kept in a list of its own, for a later run to put back.
       const std::string kept = android::inlineLayerName(iconName, role);
-      if (std::optional<IconError> error =
+      if (Result<void> error =
               writeOurs(r, drawableFolder, kept + ".xml",
-                        android::inlineLayerListXml(own.content, own.namespaces, "")))
-        return failedWrite(*error);
+                        android::inlineLayerListXml(own.content, own.namespaces, ""));
+          !error.ok())
+        return failedWrite(error.error());
       list = android::layerListXml(android::drawableReference(kept), badge, cleared);
     }
     const std::string listName = android::layerListName(iconName, role);
-    if (std::optional<IconError> error = writeOurs(r, drawableFolder, listName + ".xml", list))
-      return failedWrite(*error);
+    if (Result<void> error = writeOurs(r, drawableFolder, listName + ".xml", list); !error.ok())
+      return failedWrite(error.error());
     edits.push_back({&own, android::drawableReference(listName)});
     (mono ? badges.monochrome : badges.colour) = true;
   }
@@ -596,8 +597,8 @@ Outcome badgeAdaptiveIcon(const Resources& r, DrawableIndex& drawables, const st
                  : android::withReference(edited, *edit.layer, edit.reference);
   // In a build type's folder an icon that is main's as it was would only hide one of its own.
   if (edited == document) return {0, ""};
-  if (std::optional<IconError> error = writeOurs(r, folder, file, edited))
-    return failedWrite(*error);
+  if (Result<void> error = writeOurs(r, folder, file, edited); !error.ok())
+    return failedWrite(error.error());
   return {0, ""};
 }
 
@@ -612,9 +613,9 @@ Outcome writeBadgeDrawables(const Resources& r, bool monochrome) {
     if (!png) return writeFailed(OutputName::kAndroid, "could not encode the badge");
     const std::string name =
         std::string(monochrome ? android::kMonochromeBadgeName : android::kBadgeName) + ".png";
-    if (std::optional<IconError> error =
-            writeOurs(r, "drawable-" + std::string(density.qualifier), name, *png))
-      return failedWrite(*error);
+    if (Result<void> error = writeOurs(r, "drawable-" + std::string(density.qualifier), name, *png);
+        !error.ok())
+      return failedWrite(error.error());
   }
   return {0, ""};
 }
@@ -649,7 +650,8 @@ Outcome badgeForegroundPicture(const Resources& r, const std::string& folder,
     if (!out)
       return writeFailed(webp ? OutputName::kWebp : OutputName::kPng, "could not encode " + from);
   }
-  if (std::optional<IconError> error = writeOurs(r, folder, file, *out)) return failedWrite(*error);
+  if (Result<void> error = writeOurs(r, folder, file, *out); !error.ok())
+    return failedWrite(error.error());
   return {0, ""};
 }
 
@@ -662,7 +664,7 @@ bool isAndroidResources(const std::string& path) {
 Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const std::string& source,
                               const std::string& copy, bool overrides, std::string& warnings) {
   const Resources r{pipeline, job, source, copy, overrides, warnings};
-  if (std::optional<IconError> error = removeOurs(r)) return failedWrite(*error);
+  if (Result<void> error = removeOurs(r); !error.ok()) return failedWrite(error.error());
 
   Layers layers(source);
   DrawableIndex drawables(source);
@@ -721,7 +723,8 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const st
         return outcome;
       continue;
     }
-    if (std::optional<IconError> error = makeRoom(r, c.folder, c.file)) return failedWrite(*error);
+    if (Result<void> error = makeRoom(r, c.folder, c.file); !error.ok())
+      return failedWrite(error.error());
     const Outcome outcome =
         c.run(pipeline, job.on(from, joinPath(joinPath(copy, c.folder), c.file)));
     if (outcome.status != 0) return outcome;

@@ -26,7 +26,7 @@ Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Job& job,
 Outcome notDrawn(const std::string& input, const IconError& error, OutputName what) {
   if (error.domain == kUndecodable) return loadFailed(input, error.description);
   if (error.domain == kUndrawn) return renderFailed(error.description);
-  return written(std::optional<IconError>(error), what);
+  return written(Result<void>(error), what);
 }
 
 }  // namespace cli

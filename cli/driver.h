@@ -35,8 +35,8 @@ struct Pipeline {
                                                      const std::string& label,
                                                      const platform::Color& badge)>
       render;
-  std::function<std::optional<IconError>(const std::vector<iconset::RenderedEntry>& cgImages,
-                                         const std::string& outputPath)>
+  std::function<Result<void>(const std::vector<iconset::RenderedEntry>& cgImages,
+                             const std::string& outputPath)>
       write;
   // For an output path ending in ".iconset": the same entries as a folder of PNGs.
   std::function<Result<platform::Written>(const std::vector<iconset::RenderedEntry>& cgImages,

@@ -56,7 +56,7 @@ struct Fakes {
         },
         [this](const std::vector<iconset::RenderedEntry>& entries, const std::string& out) {
           calls.push_back("write " + std::to_string(entries.size()) + " " + out);
-          return writeError;
+          return writeError ? Result<void>(*writeError) : Result<void>();
         },
         [this](const std::vector<iconset::RenderedEntry>& entries, const std::string& out) {
           calls.push_back("folder " + std::to_string(entries.size()) + " " + out);

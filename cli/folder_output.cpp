@@ -71,8 +71,8 @@ Outcome badgeTree(const Pipeline& pipeline, const Job& job, const std::string& s
 // judged to be icons (a folder of a format of its own and an Android resource folder whole),
 // links and FIFOs; every other file is named in `leftAlone` instead of being copied, as nothing
 // in it changes. The folders still to visit are kept on the heap.
-std::optional<IconError> copyIcons(const std::string& source, const std::string& built,
-                                   std::set<std::string>& leftAlone) {
+Result<void> copyIcons(const std::string& source, const std::string& built,
+                       std::set<std::string>& leftAlone) {
   std::vector<std::string> pending = {""};
   while (!pending.empty()) {
     const std::string folder = std::move(pending.back());
@@ -88,7 +88,7 @@ std::optional<IconError> copyIcons(const std::string& source, const std::string&
       const platform::ItemKind kind = platform::itemKind(item, false);
       if (kind == platform::ItemKind::kDirectory && !runForFolder(item) &&
           !isAndroidResources(item)) {
-        if (std::optional<IconError> error = platform::makePrivateFolder(to)) return error;
+        if (Result<void> error = platform::makePrivateFolder(to); !error.ok()) return error.error();
         pending.push_back(relative);
         continue;
       }
@@ -96,10 +96,10 @@ std::optional<IconError> copyIcons(const std::string& source, const std::string&
         leftAlone.insert(relative);
         continue;
       }
-      if (std::optional<IconError> error = platform::copyItem(item, to)) return error;
+      if (Result<void> error = platform::copyItem(item, to); !error.ok()) return error.error();
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 // The message with each path in the copy told as the path the user knows: a load failure names
@@ -143,24 +143,26 @@ Outcome runFolder(const Pipeline& pipeline, const Job& job) {
   const bool inPlace =
       !overrides && platform::sameItem(source, target) && !isAndroidResources(source);
   std::set<std::string> leftAlone;
-  const auto build = [&](const std::string& built) -> std::optional<IconError> {
+  const auto build = [&](const std::string& built) -> Result<void> {
     copy = built;
     if (inPlace) {
-      if (std::optional<IconError> error = copyIcons(source, built, leftAlone)) return error;
+      if (Result<void> error = copyIcons(source, built, leftAlone); !error.ok())
+        return error.error();
     } else if (!overrides || targetIsFolder) {
       Result<std::vector<std::string>> names = platform::listDirectory(start);
       if (!names.ok()) return names.error();
       // An output inside the input is not copied into itself.
       for (const std::string& name : names.value())
-        if (std::optional<IconError> error = platform::copyItem(
-                platform::joinPath(start, name), platform::joinPath(built, name), target))
-          return error;
+        if (Result<void> error = platform::copyItem(platform::joinPath(start, name),
+                                                    platform::joinPath(built, name), target);
+            !error.ok())
+          return error.error();
     }
     platform::seams::pauseAt("copied");
     failed = overrides ? badgeAndroidResources(pipeline, job, source, built, true, warnings)
                        : badgeTree(pipeline, job, source, built, warnings);
     if (failed.status != 0) return IconError{"folder", failed.status, ""};
-    return std::nullopt;
+    return {};
   };
   // A build type's resource folder is often not there yet (app/src/debug/res): the folders
   // made for it go again when the run fails.
@@ -171,7 +173,7 @@ Outcome runFolder(const Pipeline& pipeline, const Job& job) {
     for (std::string at = parent; platform::itemKind(at, false) == platform::ItemKind::kMissing;
          at = platform::parentDirectory(at))
       madeFolders.push_back(at);
-    if (std::optional<IconError> error = platform::makeDirectory(parent))
+    if (Result<void> error = platform::makeDirectory(parent); !error.ok())
       return written(error, OutputName::kFolder);
   }
   const Result<platform::Written> result = platform::replaceDirectory(

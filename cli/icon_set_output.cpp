@@ -58,8 +58,8 @@ Outcome runIconSet(const Pipeline& pipeline, const Job& job, bool folder) {
   }
   if (rendered.empty()) return noSizesRendered();
   if (folder) return written(pipeline.writeFolder(rendered, job.output), OutputName::kIconSet);
-  if (std::optional<IconError> error = pipeline.write(rendered, job.output))
-    return writeFailed(OutputName::kIcns, error->description);
+  if (Result<void> error = pipeline.write(rendered, job.output); !error.ok())
+    return writeFailed(OutputName::kIcns, error.error().description);
   return {0, ""};
 }
 

@@ -9,15 +9,15 @@ Outcome undecodable(const std::string& input, std::span<const uint8_t> bytes) {
   return loadFailed(input, missing ? missing->description : "");
 }
 
-Outcome written(const std::optional<IconError>& error, OutputName what) {
-  if (!error) return {0, ""};
-  return writeFailed(what, error->description);
+Outcome written(const Result<void>& error, OutputName what) {
+  if (error.ok()) return {0, ""};
+  return writeFailed(what, error.error().description);
 }
 
 // Old content that could not be removed does not undo the output, which is in place, but the
 // user must learn where it was left.
 Outcome written(const Result<platform::Written>& result, OutputName what) {
-  if (!result.ok()) return written(std::optional<IconError>(result.error()), what);
+  if (!result.ok()) return written(Result<void>(result.error()), what);
   if (const auto& warning = result.value().warning) return oldCopyLeftBehind(what, *warning);
   return {0, ""};
 }

@@ -78,8 +78,7 @@ Result<EncodedEntry> encodeAs(const Entry& entry, const platform::RasterImage& p
 std::optional<std::vector<uint8_t>> assembleIco(const std::vector<EncodedEntry>& entries);
 
 // The container put at outputPath in one step (platform::replaceFile).
-std::optional<IconError> writeIco(const std::vector<EncodedEntry>& entries,
-                                  const std::string& outputPath);
+Result<void> writeIco(const std::vector<EncodedEntry>& entries, const std::string& outputPath);
 
 // The entries a new application icon gets, largest first: the sizes Windows asks of one (256 and
 // 64 px for large views, 48 down to 16 px for lists, the taskbar and title bars at every

@@ -14,9 +14,8 @@ constexpr int kConverterTimeLimitSeconds = 30;
 
 }  // namespace
 
-std::optional<IconError> convertIconset(const std::string& converter,
-                                        const std::string& iconsetDirectory,
-                                        const std::string& outputPath) {
+Result<void> convertIconset(const std::string& converter, const std::string& iconsetDirectory,
+                            const std::string& outputPath) {
   if (converter.empty())
     return IconError{"posix", 2, "could not run iconutil: the executable's directory is unknown"};
   Result<platform::ChildExit> child = platform::runChild(
@@ -24,7 +23,7 @@ std::optional<IconError> convertIconset(const std::string& converter,
       platform::seams::timeLimitSeconds("CONVERTER", kConverterTimeLimitSeconds));
   if (!child.ok()) return child.error();
   const platform::ChildExit& exit = child.value();
-  if (exit.status == 0) return std::nullopt;
+  if (exit.status == 0) return {};
   const std::string& text = exit.standardError;
   return IconError{"icns", exit.status,
                    "iconutil failed: " + (platform::isValidUtf8(text) ? text : "unknown")};

@@ -14,8 +14,7 @@ std::string converterPath();
 // a launch failure as the process services report it (an empty converter cannot be started),
 // and so a converter stopped after running 30 s; otherwise ("icns", status, "iconutil failed: " +
 // its standard error, or "unknown" when that is not UTF-8).
-std::optional<IconError> convertIconset(const std::string& converter,
-                                        const std::string& iconsetDirectory,
-                                        const std::string& outputPath);
+Result<void> convertIconset(const std::string& converter, const std::string& iconsetDirectory,
+                            const std::string& outputPath);
 
 }  // namespace iconset

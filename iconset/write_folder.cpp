@@ -12,16 +12,16 @@ namespace iconset {
 namespace {
 
 // The ten PNGs, each picture encoded once however many entries share it.
-std::optional<IconError> build(const std::vector<RenderedEntry>& entries,
-                               const std::string& built) {
+Result<void> build(const std::vector<RenderedEntry>& entries, const std::string& built) {
   const std::optional<std::vector<std::vector<uint8_t>>> pngs = encodeEntries(entries);
   if (!pngs) return IconError{"icns", 1, "PNG encode failed"};
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string file =
         platform::joinPath(built, icns::iconsetFileName(entries[i].size, entries[i].scale));
-    if (auto error = platform::writeFileDurably(file, (*pngs)[i])) return error;
+    if (Result<void> error = platform::writeFileDurably(file, (*pngs)[i]); !error.ok())
+      return error.error();
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace

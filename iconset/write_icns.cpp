@@ -14,9 +14,8 @@ namespace iconset {
 
 namespace {
 
-std::optional<IconError> stageAndConvert(const std::vector<RenderedEntry>& cgImages,
-                                         const std::string& outputPath,
-                                         const std::string& converter) {
+Result<void> stageAndConvert(const std::vector<RenderedEntry>& cgImages,
+                             const std::string& outputPath, const std::string& converter) {
   // The converter writes through a link at the output path to what it names, so that what is
   // checked here is what gets replaced.
   Result<std::string> target = platform::outputTarget(outputPath, platform::ItemKind::kRegularFile);
@@ -27,7 +26,8 @@ std::optional<IconError> stageAndConvert(const std::vector<RenderedEntry>& cgIma
   // Removed on every way out, also when the iconset folder cannot be made in it.
   const platform::RemovalGuard guard(scratchDirectory.value());
   const std::string iconsetDirectory = platform::joinPath(scratchDirectory.value(), "icon.iconset");
-  if (auto error = platform::makeDirectory(iconsetDirectory)) return error;
+  if (Result<void> error = platform::makeDirectory(iconsetDirectory); !error.ok())
+    return error.error();
 
   const std::optional<std::vector<std::vector<uint8_t>>> pngs = encodeEntries(cgImages);
   if (!pngs) return IconError{"icns", 1, "PNG encode failed"};
@@ -35,16 +35,16 @@ std::optional<IconError> stageAndConvert(const std::vector<RenderedEntry>& cgIma
     const RenderedEntry& entry = cgImages[i];
     const std::string file =
         platform::joinPath(iconsetDirectory, icns::iconsetFileName(entry.size, entry.scale));
-    if (auto error = platform::writeFile(file, (*pngs)[i])) return error;
+    if (Result<void> error = platform::writeFile(file, (*pngs)[i]); !error.ok())
+      return error.error();
   }
   return convertIconset(converter, iconsetDirectory, target.value());
 }
 
 }  // namespace
 
-std::optional<IconError> writeIcnsWith(const std::vector<RenderedEntry>& cgImages,
-                                       const std::string& outputPath,
-                                       const std::string& converter) {
+Result<void> writeIcnsWith(const std::vector<RenderedEntry>& cgImages,
+                           const std::string& outputPath, const std::string& converter) {
   // Memory running out is a failure like any other; the scratch directory's guard has removed
   // it by the time this returns.
   try {
@@ -54,8 +54,7 @@ std::optional<IconError> writeIcnsWith(const std::vector<RenderedEntry>& cgImage
   }
 }
 
-std::optional<IconError> writeIcns(const std::vector<RenderedEntry>& cgImages,
-                                   const std::string& outputPath) {
+Result<void> writeIcns(const std::vector<RenderedEntry>& cgImages, const std::string& outputPath) {
   return writeIcnsWith(cgImages, outputPath, platform::seams::converter(converterPath()));
 }
 

@@ -14,11 +14,10 @@ namespace iconset {
 // every way out once the iconset folder exists. A link at outputPath is written through (the
 // converter is given what it finally names); an item there that is no regular file is refused
 // before anything is written. Nothing on success, else the first error.
-std::optional<IconError> writeIcns(const std::vector<RenderedEntry>& cgImages,
-                                   const std::string& outputPath);
+Result<void> writeIcns(const std::vector<RenderedEntry>& cgImages, const std::string& outputPath);
 
 // The same with the converter executable given; writeIcns passes converterPath().
-std::optional<IconError> writeIcnsWith(const std::vector<RenderedEntry>& cgImages,
-                                       const std::string& outputPath, const std::string& converter);
+Result<void> writeIcnsWith(const std::vector<RenderedEntry>& cgImages,
+                           const std::string& outputPath, const std::string& converter);
 
 }  // namespace iconset

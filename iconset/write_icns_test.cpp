@@ -61,7 +61,7 @@ TEST_F(WriteIcns, StagesTheFilesAndPassesTheFiveArguments) {
   const std::string log = work_ / "log";
   const std::string fake =
       converter("printf '%s\\n' \"$@\" > '" + log + "'\nls \"$5\" >> '" + log + "'\nexit 0\n");
-  EXPECT_FALSE(iconset::writeIcnsWith(entries(), "rel/out.icns", fake));
+  EXPECT_TRUE((iconset::writeIcnsWith(entries(), "rel/out.icns", fake)).ok());
   const std::vector<uint8_t> bytes = testing_support::readBytes(log);
   const std::string seen(bytes.begin(), bytes.end());
   const std::string prefix = "-c\nicns\n-o\nrel/out.icns\n" + scratch_.path() + "/badgewright-";
@@ -87,7 +87,9 @@ TEST_F(WriteIcns, ConverterFailuresBecomeErrors) {
        IconError{"icns", 1, "iconutil failed: " + std::string(1 << 20, 'e')}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(iconset::writeIcnsWith(entries(), work_ / "o.icns", converter(c.body)), c.expected)
+    EXPECT_EQ(testing_support::errorOf(
+                  iconset::writeIcnsWith(entries(), work_ / "o.icns", converter(c.body))),
+              c.expected)
         << c.name;
 }
 
@@ -96,20 +98,22 @@ TEST_F(WriteIcns, LaunchErrorsPassThrough) {
   testing_support::writeText(plain, "#!/bin/sh\nexit 0\n");
   for (const std::string& path : {work_ / "missing", plain}) {
     const auto error = iconset::writeIcnsWith(entries(), work_ / "o.icns", path);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->domain, "posix");
-    EXPECT_NE(error->description.find(path), std::string::npos);
+    ASSERT_FALSE(error.ok());
+    EXPECT_EQ(error.error().domain, "posix");
+    EXPECT_NE(error.error().description.find(path), std::string::npos);
   }
   // No converter located: nothing is run, least of all a bare name from the working directory.
   const auto unknown = iconset::writeIcnsWith(entries(), work_ / "o.icns", "");
-  ASSERT_TRUE(unknown);
-  EXPECT_EQ(unknown->description, "could not run iconutil: the executable's directory is unknown");
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error().description,
+            "could not run iconutil: the executable's directory is unknown");
 }
 
 TEST_F(WriteIcns, EmptyListStillRunsTheConverter) {
   const std::string log = work_ / "ran";
-  EXPECT_FALSE(
-      iconset::writeIcnsWith({}, work_ / "o.icns", converter("ls \"$5\" > '" + log + "'\n")));
+  EXPECT_TRUE(
+      (iconset::writeIcnsWith({}, work_ / "o.icns", converter("ls \"$5\" > '" + log + "'\n")))
+          .ok());
   EXPECT_TRUE(testing_support::exists(log));
   EXPECT_TRUE(testing_support::readBytes(log).empty());
 }

@@ -153,7 +153,7 @@ platform::Outcome toIcns(const std::string& inputArg, std::optional<std::string>
     refused = problem();
   }
   if (refused) return fail(*refused);
-  if (error) return fail(error->description);
+  if (!error.ok()) return fail(error.error().description);
   return {0, ""};
 }
 
@@ -194,8 +194,9 @@ platform::Outcome toIconset(const std::string& input, std::optional<std::string>
   if (!temp.ok()) return fail(temp.error().description);
   platform::RemovalGuard guard(temp.value());
   for (const auto& [name, png] : files) {
-    if (auto error = platform::writeFile(platform::joinPath(temp.value(), name), png))
-      return fail(error->description);
+    if (Result<void> error = platform::writeFile(platform::joinPath(temp.value(), name), png);
+        !error.ok())
+      return fail(error.error().description);
   }
   // The folder gets a new folder's mode as it goes into place. Nothing stood at the output, so
   // nothing old can be left behind: no warning can come.

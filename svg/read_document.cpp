@@ -6,7 +6,7 @@ namespace svg {
 
 Result<ReadDocument> readDocument(std::span<const uint8_t> bytes) {
   // Asked first: the text is copied below.
-  if (std::optional<IconError> error = platform::svgSizeError(bytes.size())) return *error;
+  if (Result<void> error = platform::svgSizeError(bytes.size()); !error.ok()) return error.error();
   std::optional<std::string> utf8 = platform::xmlTextAsUtf8(bytes);
   if (!utf8) return IconError{"svg", 6, "its UTF-16 text is cut short or holds a lone surrogate"};
   const platform::XmlEncoding encoding = platform::xmlEncodingOf(bytes);

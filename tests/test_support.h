@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The error a result holds; nothing for success.
+inline std::optional<IconError> errorOf(const Result<void>& result) {
+  if (result.ok()) return std::nullopt;
+  return result.error();
+}
 
 std::vector<uint8_t> readBytes(const std::string& path);
 // The bytes in base64 with padding, as data: URIs carry them.

@@ -29,14 +29,14 @@ int svgDecimalsFor(double edge);
 
 // Why a document of this many bytes is not parsed (over kLimits.maxSvgBytes); nothing when it
 // may be. Callers that copy or scan the text ask before they do.
-std::optional<IconError> svgSizeError(uint64_t bytes);
+Result<void> svgSizeError(uint64_t bytes);
 
 // Why a document is not drawn for the pictures embedded in it (data: URIs, in any attribute,
 // style or entity, and inside embedded SVG documents): one whose size cannot be read from its
 // header (PNG, JPEG, GIF, BMP, WebP), or all of them together over kLimits.maxSvgEmbeddedPixels;
 // nothing when it may be. librsvg draws a picture it cannot decode in its memory as nothing, so
 // they are counted before it sees them.
-std::optional<IconError> svgEmbeddedPictureError(std::span<const uint8_t> bytes);
+Result<void> svgEmbeddedPictureError(std::span<const uint8_t> bytes);
 
 // A rectangle in a document's user units.
 struct SvgBox {

@@ -322,16 +322,17 @@ class SvgRenderer {
 };
 
 Result<SvgDocument> SvgDocument::parse(std::span<const uint8_t> bytes) {
-  if (std::optional<IconError> error = svgSizeError(bytes.size())) return *error;
+  if (Result<void> error = svgSizeError(bytes.size()); !error.ok()) return error.error();
   // The pictures are found in the text as UTF-8.
   if (xmlEncodingOf(bytes) != XmlEncoding::kUtf8) {
     const std::optional<std::string> utf8 = xmlTextAsUtf8(bytes);
     if (!utf8) return IconError{"svg", 6, "its UTF-16 text is cut short or holds a lone surrogate"};
-    if (std::optional<IconError> error =
-            svgEmbeddedPictureError({reinterpret_cast<const uint8_t*>(utf8->data()), utf8->size()}))
-      return *error;
-  } else if (std::optional<IconError> error = svgEmbeddedPictureError(bytes)) {
-    return *error;
+    if (Result<void> error =
+            svgEmbeddedPictureError({reinterpret_cast<const uint8_t*>(utf8->data()), utf8->size()});
+        !error.ok())
+      return error.error();
+  } else if (Result<void> error = svgEmbeddedPictureError(bytes); !error.ok()) {
+    return error.error();
   }
   const WorkerLimits limits = drawingLimits();
   Result<Worker> started = Worker::start(kDrawerName, limits);

@@ -133,7 +133,7 @@ std::optional<std::pair<uint64_t, uint64_t>> headerSize(std::string_view text) {
 
 }  // namespace
 
-std::optional<IconError> svgEmbeddedPictureError(std::span<const uint8_t> bytes) {
+Result<void> svgEmbeddedPictureError(std::span<const uint8_t> bytes) {
   // Embedded SVG documents are read in turn, from a list rather than by recursion: each is
   // shorter than the text that held it.
   std::deque<std::string> nested;  // whose elements stay where they are
@@ -177,7 +177,7 @@ std::optional<IconError> svgEmbeddedPictureError(std::span<const uint8_t> bytes)
       }
       at = end > at + 5 ? end - 5 : at;
     }
-    if (next == nested.size()) return std::nullopt;
+    if (next == nested.size()) return {};
     text = nested[next++];
   }
 }
@@ -256,8 +256,8 @@ int svgDecimalsFor(double edge) {
   return std::clamp(5 - static_cast<int>(std::ceil(std::log10(edge))), 1, 8);
 }
 
-std::optional<IconError> svgSizeError(uint64_t bytes) {
-  if (bytes <= kLimits.maxSvgBytes) return std::nullopt;
+Result<void> svgSizeError(uint64_t bytes) {
+  if (bytes <= kLimits.maxSvgBytes) return {};
   return IconError{
       "svg", 4,
       "larger than the " + std::to_string(kLimits.maxSvgBytes >> 20) + " MiB an SVG may be"};

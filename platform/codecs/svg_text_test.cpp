@@ -84,7 +84,7 @@ std::string webp(int w, int h) {
          std::string(1, '\0') + le16(h - 1) + std::string(1, '\0');
 }
 
-std::optional<IconError> embedded(const std::string& text) {
+Result<void> embedded(const std::string& text) {
   return platform::svgEmbeddedPictureError(
       {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
@@ -139,11 +139,10 @@ TEST(SvgEmbeddedPictures, TheirPixelsAreCountedWhereverTheyAre) {
        "none</desc></svg>",
        false},
   };
-  for (const auto& c : cases) EXPECT_EQ(embedded(c.document).has_value(), c.refused) << c.document;
-  const std::optional<IconError> giant =
-      embedded("<svg>" + image("image/png", png(16000, 16000)) + "</svg>");
-  ASSERT_TRUE(giant);
-  EXPECT_EQ(giant->description,
+  for (const auto& c : cases) EXPECT_EQ(!embedded(c.document).ok(), c.refused) << c.document;
+  const Result<void> giant = embedded("<svg>" + image("image/png", png(16000, 16000)) + "</svg>");
+  ASSERT_FALSE(giant.ok());
+  EXPECT_EQ(giant.error().description,
             "it embeds pictures of more than the 16 Mi pixels an SVG may embed (one of 16000 x "
             "16000 px)");
 }

@@ -30,6 +30,7 @@ class Result {
   bool ok() const { return v_.index() == 0; }
   T& value() { return std::get<0>(v_); }
   const T& value() const { return std::get<0>(v_); }
+  IconError& error() { return std::get<1>(v_); }
   const IconError& error() const { return std::get<1>(v_); }
   explicit operator bool() const { return ok(); }
   T* operator->() { return &value(); }
@@ -48,6 +49,7 @@ class Result<void> {
   Result() = default;
   Result(IconError error) : error_(std::move(error)) {}
   bool ok() const { return !error_; }
+  IconError& error() { return *error_; }
   const IconError& error() const { return *error_; }
 
  private:

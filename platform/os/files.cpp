@@ -46,8 +46,8 @@ std::optional<Identity> identityOf(const std::string& path) {
   return Identity{st.st_dev, st.st_ino};
 }
 
-std::optional<IconError> writeBytes(const std::string& path, std::span<const uint8_t> bytes,
-                                    std::optional<uint32_t> permissions, bool durable) {
+Result<void> writeBytes(const std::string& path, std::span<const uint8_t> bytes,
+                        std::optional<uint32_t> permissions, bool durable) {
   // A durable write makes a new file in a folder being built: whatever is there already, a
   // link especially, is not written through.
   const int flags = durable ? O_CREAT | O_EXCL | O_NOFOLLOW : O_CREAT | O_TRUNC;
@@ -57,24 +57,23 @@ std::optional<IconError> writeBytes(const std::string& path, std::span<const uin
       (durable && flushWritten(fd.get()) != 0))
     return posixError(errno, "could not write " + path);
   if (::close(fd.release()) != 0) return posixError(errno, "could not write " + path);
-  return std::nullopt;
+  return {};
 }
 
 // The directory reaches the disk, with the permission bits given.
-std::optional<IconError> finishDirectory(const std::string& path,
-                                         std::optional<uint32_t> permissions) {
+Result<void> finishDirectory(const std::string& path, std::optional<uint32_t> permissions) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0 || (permissions && ::fchmod(fd.get(), *permissions & kPermissionBits) != 0) ||
       flushToStorage(fd.get()) != 0)
     return posixError(errno, "could not write " + path);
-  return std::nullopt;
+  return {};
 }
 
 // A file of the copy shares its data with the source's where the file system allows (a hard
 // link: nothing is read or written), else holds a copy of it. Either way nothing is flushed: the
 // transaction that puts the copy in place makes what it puts reach the disk.
-std::optional<IconError> copyFile(const std::string& from, const std::string& to, mode_t bits) {
-  if (::link(from.c_str(), to.c_str()) == 0) return std::nullopt;
+Result<void> copyFile(const std::string& from, const std::string& to, mode_t bits) {
+  if (::link(from.c_str(), to.c_str()) == 0) return {};
   Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (in.get() < 0) return posixError(errno, "could not copy " + from);
   Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -82,7 +81,7 @@ std::optional<IconError> copyFile(const std::string& from, const std::string& to
   if (!copyBytes(in.get(), out.get())) return posixError(errno, "could not copy " + from);
   if (::fchmod(out.get(), bits) != 0 || ::close(out.release()) != 0)
     return posixError(errno, "could not write " + to);
-  return std::nullopt;
+  return {};
 }
 
 // A folder being copied: its entries and the next one to copy.
@@ -93,24 +92,23 @@ struct OpenFolder {
 };
 
 // Copies one item; a folder is made and left open on `folders`, its entries copied later.
-std::optional<IconError> copyOne(const std::string& from, const std::string& to,
-                                 const std::optional<Identity>& except,
-                                 std::vector<OpenFolder>& folders) {
+Result<void> copyOne(const std::string& from, const std::string& to,
+                     const std::optional<Identity>& except, std::vector<OpenFolder>& folders) {
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) return posixError(errno, "could not copy " + from);
-  if (except && st.st_dev == except->device && st.st_ino == except->inode) return std::nullopt;
+  if (except && st.st_dev == except->device && st.st_ino == except->inode) return {};
   if (S_ISREG(st.st_mode)) return copyFile(from, to, st.st_mode & kPermissionBits);
   if (S_ISLNK(st.st_mode)) {
     std::error_code ec;
     std::filesystem::copy_symlink(from, to, ec);
     if (ec) return posixError(ec.value(), "could not copy " + from);
-    return std::nullopt;
+    return {};
   }
   // A FIFO is made anew, as it holds nothing; a device or socket cannot be copied.
   if (S_ISFIFO(st.st_mode)) {
     if (::mkfifo(to.c_str(), st.st_mode & kPermissionBits) != 0)
       return posixError(errno, "could not write " + to);
-    return std::nullopt;
+    return {};
   }
   if (!S_ISDIR(st.st_mode))
     return IconError{"posix", EINVAL, "could not copy " + from + ": not a file, folder or link"};
@@ -119,15 +117,15 @@ std::optional<IconError> copyOne(const std::string& from, const std::string& to,
   Result<std::vector<std::string>> names = listDirectory(from);
   if (!names.ok()) return names.error();
   folders.push_back({from, to, std::move(names.value()), 0});
-  return std::nullopt;
+  return {};
 }
 
 // Depth first, with the open folders on the heap rather than the stack: a tree of any depth is
 // copied on a small stack.
-std::optional<IconError> copyTree(const std::string& from, const std::string& to,
-                                  const std::optional<Identity>& except) {
+Result<void> copyTree(const std::string& from, const std::string& to,
+                      const std::optional<Identity>& except) {
   std::vector<OpenFolder> folders;
-  if (auto error = copyOne(from, to, except, folders)) return error;
+  if (Result<void> error = copyOne(from, to, except, folders); !error.ok()) return error.error();
   while (!folders.empty()) {
     OpenFolder& folder = folders.back();
     if (folder.next == folder.names.size()) {
@@ -137,9 +135,10 @@ std::optional<IconError> copyTree(const std::string& from, const std::string& to
     const std::string& name = folder.names[folder.next++];
     if (name.starts_with(kScratchPrefix)) continue;  // another run's, never content
     const std::string entryFrom = joinPath(folder.from, name), entryTo = joinPath(folder.to, name);
-    if (auto error = copyOne(entryFrom, entryTo, except, folders)) return error;
+    if (Result<void> error = copyOne(entryFrom, entryTo, except, folders); !error.ok())
+      return error.error();
   }
-  return std::nullopt;
+  return {};
 }
 
 // A new entry reaches the disk too; a file system that cannot sync a folder still did the
@@ -152,9 +151,9 @@ void syncParent(const std::string& path) {
 
 // Nothing when path (links followed) is missing or an item of this kind; else an error saying it
 // will not be replaced.
-std::optional<IconError> checkReplaceable(const std::string& path, ItemKind kind) {
+Result<void> checkReplaceable(const std::string& path, ItemKind kind) {
   const ItemKind existing = itemKind(path, true);
-  if (existing == ItemKind::kMissing || existing == kind) return std::nullopt;
+  if (existing == ItemKind::kMissing || existing == kind) return {};
   return IconError{"posix", existing == ItemKind::kDirectory ? EISDIR : EINVAL,
                    "will not replace " + path + ": it is not a " +
                        (kind == ItemKind::kDirectory ? "folder" : "regular file")};
@@ -229,9 +228,9 @@ Result<std::string> makeDirectoryBeside(const std::string& path) {
   return temp;
 }
 
-std::optional<IconError> renameItem(const std::string& from, const std::string& to) {
+Result<void> renameItem(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return posixError(errno, "could not create " + to);
-  return std::nullopt;
+  return {};
 }
 
 Result<Written> exchangeItems(const std::string& a, const std::string& b) {
@@ -283,8 +282,9 @@ Result<Written> installDirectory(const std::string& built, const std::string& ta
   const ItemKind existing = itemKind(target, false);
   if (existing != ItemKind::kMissing && existing != ItemKind::kDirectory)
     return posixError(ENOTDIR, "could not replace " + target);
-  if (auto error = finishDirectory(built, permissions.value_or(0755 & ~currentUmask())))
-    return *error;
+  if (Result<void> error = finishDirectory(built, permissions.value_or(0755 & ~currentUmask()));
+      !error.ok())
+    return error.error();
   // Whatever another program (one that takes no lock of ours) put at target since `before` was
   // taken is its own: it is never removed.
   const auto changed = [&] {
@@ -311,12 +311,12 @@ Result<Written> installDirectory(const std::string& built, const std::string& ta
     return changed();
   }
   makeFoldersRemovable(built);
-  if (std::optional<IconError> error = removeItem(built)) return Written{error->description};
+  if (Result<void> error = removeItem(built); !error.ok())
+    return Written{error.error().description};
   return Written{};
 }
 
-std::optional<IconError> copyItem(const std::string& from, const std::string& to,
-                                  const std::string& except) {
+Result<void> copyItem(const std::string& from, const std::string& to, const std::string& except) {
   return copyTree(from, to, identityOf(except));
 }
 
@@ -363,33 +363,33 @@ ItemKind itemKind(const std::string& path, bool followLinks) {
   return ItemKind::kOther;
 }
 
-std::optional<IconError> makePrivateFolder(const std::string& path) {
+Result<void> makePrivateFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0) return posixError(errno, "could not write " + path);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<IconError> makeDirectory(const std::string& path) {
+Result<void> makeDirectory(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   if (ec) return posixError(ec.value(), "could not create directory " + path);
-  return std::nullopt;
+  return {};
 }
 
 void removeEmptyFolder(const std::string& path) { ::rmdir(path.c_str()); }
 
-std::optional<IconError> removeItem(const std::string& path) {
+Result<void> removeItem(const std::string& path) {
   // One remover everywhere, so that a failure names its first cause on every platform (standard
   // libraries differ: libc++ reports the folder left non-empty, not why).
-  if (removeTreeWithoutAllocating(path.c_str())) return std::nullopt;
+  if (removeTreeWithoutAllocating(path.c_str())) return {};
   return posixError(errno, "could not remove " + path);
 }
 
-std::optional<IconError> writeFile(const std::string& path, std::span<const uint8_t> bytes) {
+Result<void> writeFile(const std::string& path, std::span<const uint8_t> bytes) {
   return writeBytes(path, bytes, std::nullopt, false);
 }
 
-std::optional<IconError> writeFileDurably(const std::string& path, std::span<const uint8_t> bytes,
-                                          std::optional<uint32_t> permissions) {
+Result<void> writeFileDurably(const std::string& path, std::span<const uint8_t> bytes,
+                              std::optional<uint32_t> permissions) {
   return writeBytes(path, bytes, permissions, true);
 }
 
@@ -411,15 +411,16 @@ Result<std::string> resolveLinks(const std::string& path) {
 
 Result<std::string> outputTarget(const std::string& path, ItemKind kind) {
   // Checked as named first: a link the system resolves itself (/dev/stdout) names no path.
-  if (auto error = checkReplaceable(path, kind)) return *error;
+  if (Result<void> error = checkReplaceable(path, kind); !error.ok()) return error.error();
   Result<std::string> target = resolveLinks(path);
   if (!target.ok()) return target;
-  if (auto error = checkReplaceable(target.value(), kind)) return *error;
+  if (Result<void> error = checkReplaceable(target.value(), kind); !error.ok())
+    return error.error();
   return target;
 }
 
-std::optional<IconError> replaceFileIf(const std::string& path, std::span<const uint8_t> bytes,
-                                       const std::function<bool()>& meanwhile) {
+Result<void> replaceFileIf(const std::string& path, std::span<const uint8_t> bytes,
+                           const std::function<bool()>& meanwhile) {
   Result<std::string> target = outputTarget(path, ItemKind::kRegularFile);
   if (!target.ok()) return target.error();
   std::string temp =
@@ -460,17 +461,17 @@ std::optional<IconError> replaceFileIf(const std::string& path, std::span<const 
   if (::close(fd.release()) != 0 && error == 0) error = errno;
   if (!keep) {
     ::unlink(temp.c_str());
-    return std::nullopt;
+    return {};
   }
   if (error == 0 && ::rename(temp.c_str(), target.value().c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
     return posixError(error, "could not write " + path);
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<IconError> replaceFile(const std::string& path, std::span<const uint8_t> bytes) {
+Result<void> replaceFile(const std::string& path, std::span<const uint8_t> bytes) {
   return replaceFileIf(path, bytes, nullptr);
 }
 
@@ -485,7 +486,7 @@ Result<Fd> openRegularFile(const std::string& path, uint64_t& size) {
   return fd;
 }
 
-std::optional<IconError> readInto(int fd, std::vector<uint8_t>& bytes, const std::string& path) {
+Result<void> readInto(int fd, std::vector<uint8_t>& bytes, const std::string& path) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -495,7 +496,7 @@ std::optional<IconError> readInto(int fd, std::vector<uint8_t>& bytes, const std
     done += static_cast<size_t>(n);
   }
   bytes.resize(done);
-  return std::nullopt;
+  return {};
 }
 
 Result<std::vector<uint8_t>> readFile(const std::string& path, uint64_t maxBytes) {
@@ -504,7 +505,8 @@ Result<std::vector<uint8_t>> readFile(const std::string& path, uint64_t maxBytes
   if (!fd.ok()) return fd.error();
   if (size > maxBytes || size > SIZE_MAX) return posixError(EFBIG, "too large: " + path);
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (auto error = readInto(fd.value().get(), bytes, path)) return *error;
+  if (Result<void> error = readInto(fd.value().get(), bytes, path); !error.ok())
+    return error.error();
   return bytes;
 }
 

@@ -14,10 +14,10 @@
 namespace platform {
 
 // A new folder at path that only its owner may enter (0700), for a folder being built.
-std::optional<IconError> makePrivateFolder(const std::string& path);
+Result<void> makePrivateFolder(const std::string& path);
 
 // The directory exists afterwards, with any missing parents.
-std::optional<IconError> makeDirectory(const std::string& path);
+Result<void> makeDirectory(const std::string& path);
 
 // The name of the entry in directory that the file system finds for `name`: name itself when
 // `listed` (the directory's names, sorted, as listDirectory gives them) holds it, else the entry
@@ -30,10 +30,10 @@ std::string storedName(const std::string& directory, const std::vector<std::stri
 void removeEmptyFolder(const std::string& path);
 
 // Removes the item and everything in it; symbolic links are removed, never followed.
-std::optional<IconError> removeItem(const std::string& path);
+Result<void> removeItem(const std::string& path);
 
 // Renames from to to, within one file system; an existing file at to is replaced.
-std::optional<IconError> renameItem(const std::string& from, const std::string& to);
+Result<void> renameItem(const std::string& from, const std::string& to);
 
 // Copies a file or a directory with everything in it to `to`, which must not exist, for a
 // folder being built: symbolic links are copied as links, each file shares its data with the
@@ -42,8 +42,8 @@ std::optional<IconError> renameItem(const std::string& from, const std::string& 
 // anew, and nothing is flushed. The item at `except`, however either path spells it, and our own
 // scratch items are left out wherever they lie under from, so that a copy can be built inside its
 // own source.
-std::optional<IconError> copyItem(const std::string& from, const std::string& to,
-                                  const std::string& except = "");
+Result<void> copyItem(const std::string& from, const std::string& to,
+                      const std::string& except = "");
 
 // Whether the two paths name one existing item, links followed, however they spell it.
 bool sameItem(const std::string& a, const std::string& b);
@@ -60,12 +60,12 @@ enum class ItemKind { kMissing, kRegularFile, kDirectory, kOther };
 ItemKind itemKind(const std::string& path, bool followLinks);
 
 // Writes exactly these bytes to path (created or truncated; not atomic).
-std::optional<IconError> writeFile(const std::string& path, std::span<const uint8_t> bytes);
+Result<void> writeFile(const std::string& path, std::span<const uint8_t> bytes);
 
 // Writes a new file at path (an error when anything, a link included, is there already); the
 // bytes reach the disk before it returns; with permissions, the file gets those permission bits.
-std::optional<IconError> writeFileDurably(const std::string& path, std::span<const uint8_t> bytes,
-                                          std::optional<uint32_t> permissions = std::nullopt);
+Result<void> writeFileDurably(const std::string& path, std::span<const uint8_t> bytes,
+                              std::optional<uint32_t> permissions = std::nullopt);
 
 // The path with the symbolic links at its end followed to the item they finally name (which
 // may be missing); the path itself when it is no link.
@@ -81,15 +81,15 @@ Result<std::string> outputTarget(const std::string& path, ItemKind kind);
 // finally names is replaced and the link stays. An existing file keeps its permission bits (and,
 // for root, its owner); an item that is no regular file is refused before anything is written.
 // The scratch file never outlives the call, nor an interrupt.
-std::optional<IconError> replaceFile(const std::string& path, std::span<const uint8_t> bytes);
+Result<void> replaceFile(const std::string& path, std::span<const uint8_t> bytes);
 
 // As replaceFile, with meanwhile run while the scratch file is written and flushed (on another
 // thread where one can start): path is replaced only when it returns true. When it returns
 // false, path is left as it was, the scratch file is removed and no error is returned (the
 // caller knows why); when it throws, the same, and the exception goes on to the caller. When no
 // scratch file can be made, the error is returned and meanwhile is not run.
-std::optional<IconError> replaceFileIf(const std::string& path, std::span<const uint8_t> bytes,
-                                       const std::function<bool()>& meanwhile);
+Result<void> replaceFileIf(const std::string& path, std::span<const uint8_t> bytes,
+                           const std::function<bool()>& meanwhile);
 
 // The whole content of a regular file of at most maxBytes.
 Result<std::vector<uint8_t>> readFile(const std::string& path, uint64_t maxBytes);

@@ -65,8 +65,8 @@ TEST(Files, ScratchDirectoriesAreNewPrivateAndDistinct) {
   ASSERT_EQ(::stat(ra.value().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_TRUE(testing_support::listDirectory(ra.value()).empty());
-  EXPECT_FALSE(platform::removeItem(ra.value()));
-  EXPECT_FALSE(platform::removeItem(rb.value()));
+  EXPECT_TRUE((platform::removeItem(ra.value())).ok());
+  EXPECT_TRUE((platform::removeItem(rb.value())).ok());
   EXPECT_FALSE(testing_support::exists(ra.value()));
 }
 
@@ -84,30 +84,30 @@ TEST(Files, ParentDirectories) {
 TEST(Files, WritesAndReplacements) {
   TempDir dir;
   const std::vector<uint8_t> data = {1, 2, 3};
-  EXPECT_FALSE(platform::writeFile(dir / "f", data));
+  EXPECT_TRUE((platform::writeFile(dir / "f", data)).ok());
   EXPECT_EQ(testing_support::readBytes(dir / "f"), data);
   const auto error = platform::writeFile(dir / "no/such/dir/f", data);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->domain, "posix");
-  EXPECT_EQ(error->code, ENOENT);
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().domain, "posix");
+  EXPECT_EQ(error.error().code, ENOENT);
 
   testing_support::writeText(dir / "out", "old");
-  EXPECT_FALSE(platform::replaceFile(dir / "out", data));
+  EXPECT_TRUE((platform::replaceFile(dir / "out", data)).ok());
   EXPECT_EQ(testing_support::readBytes(dir / "out"), data);
   EXPECT_EQ(testing_support::listDirectory(dir.path()), (std::vector<std::string>{"f", "out"}));
-  EXPECT_TRUE(platform::replaceFile(dir / "missing/out", data));
+  EXPECT_FALSE(platform::replaceFile(dir / "missing/out", data).ok());
 
   // A replacement put in place only once the caller's work, done while it is written, agrees.
   const std::vector<uint8_t> next = {4, 5};
   bool ran = false;
-  EXPECT_FALSE(platform::replaceFileIf(dir / "out", next, [&] { return ran = true, false; }));
+  EXPECT_TRUE((platform::replaceFileIf(dir / "out", next, [&] { return ran = true, false; })).ok());
   EXPECT_TRUE(ran);
   EXPECT_EQ(testing_support::readBytes(dir / "out"), data) << "declined";
   EXPECT_THROW(platform::replaceFileIf(dir / "out", next, []() -> bool { throw std::bad_alloc(); }),
                std::bad_alloc);
   EXPECT_EQ(testing_support::readBytes(dir / "out"), data) << "thrown";
   EXPECT_EQ(testing_support::listDirectory(dir.path()), (std::vector<std::string>{"f", "out"}));
-  EXPECT_FALSE(platform::replaceFileIf(dir / "out", next, [] { return true; }));
+  EXPECT_TRUE((platform::replaceFileIf(dir / "out", next, [] { return true; })).ok());
   EXPECT_EQ(testing_support::readBytes(dir / "out"), next) << "agreed";
 
   EXPECT_EQ(platform::absolutePath("/a/b"), "/a/b");
@@ -157,11 +157,11 @@ TEST(Files, ItemKindsAndDirectoriesBuiltBesideAnItem) {
   struct stat st;
   ASSERT_EQ(::stat(made.value().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_FALSE(platform::renameItem(made.value(), dir / "App.iconset"));
+  EXPECT_TRUE((platform::renameItem(made.value(), dir / "App.iconset")).ok());
   EXPECT_EQ(platform::itemKind(dir / "App.iconset", false), ItemKind::kDirectory);
   const auto refused = platform::renameItem(dir / "absent", dir / "other");
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->code, ENOENT);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().code, ENOENT);
   EXPECT_FALSE(platform::makeDirectoryBeside(dir / "no/such/App.iconset").ok());
 }
 
@@ -255,13 +255,13 @@ TEST(Files, CopiesListingsAndPaths) {
   testing_support::writeText(dir / "from/sub/x", "x");
   testing_support::writeText(dir / "from/b", "b");
   ::symlink("b", (dir / "from/a").c_str());
-  EXPECT_FALSE(platform::copyItem(dir / "from", dir / "to"));
+  EXPECT_TRUE((platform::copyItem(dir / "from", dir / "to")).ok());
   const auto names = platform::listDirectory(dir / "to");
   ASSERT_TRUE(names.ok());
   EXPECT_EQ(names.value(), (std::vector<std::string>{"a", "b", "sub"}));
   EXPECT_EQ(text(dir / "to/sub/x"), "x");
   EXPECT_EQ(platform::itemKind(dir / "to/a", false), platform::ItemKind::kOther);
-  EXPECT_TRUE(platform::copyItem(dir / "absent", dir / "to2"));
+  EXPECT_FALSE(platform::copyItem(dir / "absent", dir / "to2").ok());
   EXPECT_FALSE(platform::listDirectory(dir / "absent").ok());
   const struct {
     const char* in;

@@ -116,10 +116,10 @@ Result<Written> installDirectory(const std::string& built, const std::string& ta
 // could not be cleared away after the transaction. `leftAlone`, when given, is filled by `build`
 // with the paths (relative to base) of base's items it did not copy because it changes nothing in
 // them; they stay as the target holds them.
-Result<Written> replaceDirectory(
-    const std::string& outputPath,
-    const std::function<std::optional<IconError>(const std::string& built)>& build,
-    std::optional<uint32_t> permissions = std::nullopt, const std::string& base = "",
-    const std::set<std::string>* leftAlone = nullptr);
+Result<Written> replaceDirectory(const std::string& outputPath,
+                                 const std::function<Result<void>(const std::string& built)>& build,
+                                 std::optional<uint32_t> permissions = std::nullopt,
+                                 const std::string& base = "",
+                                 const std::set<std::string>* leftAlone = nullptr);
 
 }  // namespace platform

@@ -345,8 +345,8 @@ bool undo(int workspace, const std::string& target, const std::vector<PlanStep>&
 
 // Makes the staged item of a put ready: its own data (never shared with the base it was copied
 // from), and the owner, group and mode it is to have.
-std::optional<IconError> prepare(int workspace, size_t index, PlanStep& step,
-                                 const TreeStamps& before, const std::string& target) {
+Result<void> prepare(int workspace, size_t index, PlanStep& step, const TreeStamps& before,
+                     const std::string& target) {
   struct stat st;
   if (::fstatat(workspace, step.staged.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return posixError(errno, "could not write " + under(target, step.path));
@@ -379,12 +379,12 @@ std::optional<IconError> prepare(int workspace, size_t index, PlanStep& step,
     if (S_ISREG(st.st_mode)) ::fchmodat(workspace, staged, st.st_mode & 0777, 0);
   }
   step.stagedInode = st.st_ino;
-  return std::nullopt;
+  return {};
 }
 
 // Does one step; an error when it cannot be done or when what it replaces changed.
-std::optional<IconError> doStep(int workspace, Folders& folders, const std::string& target,
-                                size_t index, const PlanStep& step, const TreeStamps& before) {
+Result<void> doStep(int workspace, Folders& folders, const std::string& target, size_t index,
+                    const PlanStep& step, const TreeStamps& before) {
   const std::string name = nameOf(step.path);
   const std::string shown = under(target, step.path);
   if (step.action == Action::kMakeFolder && step.path.empty()) {
@@ -394,7 +394,7 @@ std::optional<IconError> doStep(int workspace, Folders& folders, const std::stri
     }
     const FolderOwner owner = ownerFor(parentOf(""), {}, target);
     if (::geteuid() == 0) ::chown(target.c_str(), owner.owner, owner.group);
-    return std::nullopt;
+    return {};
   }
   const bool onFolder = step.action == Action::kOpenFolder || step.action == Action::kCloseFolder;
   const int folder = folders.open(onFolder ? step.path : parentOf(step.path));
@@ -410,19 +410,19 @@ std::optional<IconError> doStep(int workspace, Folders& folders, const std::stri
           ::fstat(folder, &st) == 0)
         bits |= st.st_mode & S_ISGID;
       if (::fchmod(folder, bits) != 0) return posixError(errno, "could not write " + shown);
-      return std::nullopt;
+      return {};
     }
     case Action::kMakeFolder: {
       if (::mkdirat(folder, name.c_str(), 0700) != 0)
         return errno == EEXIST ? changedError(shown)
                                : posixError(errno, "could not create " + shown);
       giveOwner(folder, name.c_str(), ownerFor(parentOf(step.path), before, target));
-      return std::nullopt;
+      return {};
     }
     case Action::kRemoveFolder:
       // Something another program put there keeps the folder.
       ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
-      return std::nullopt;
+      return {};
     case Action::kPut:
     case Action::kRemove: {
       struct stat st;
@@ -432,13 +432,13 @@ std::optional<IconError> doStep(int workspace, Folders& folders, const std::stri
       if (step.action == Action::kRemove) {
         if (::renameat(folder, name.c_str(), workspace, oldName(index).c_str()) != 0)
           return posixError(errno, "could not remove " + shown);
-        return std::nullopt;
+        return {};
       }
       if (!step.expected) {
         if (renameWithoutReplacing(workspace, step.staged.c_str(), folder, name.c_str()) != 0)
           return errno == EEXIST ? changedError(shown)
                                  : posixError(errno, "could not create " + shown);
-        return std::nullopt;
+        return {};
       }
       // The old item is kept under a second name, so that the new one takes its place in one
       // step and the old one can come back.
@@ -454,21 +454,20 @@ std::optional<IconError> doStep(int workspace, Folders& folders, const std::stri
           ::renameat(workspace, oldName(index).c_str(), folder, name.c_str());
         return error;
       }
-      return std::nullopt;
+      return {};
     }
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<IconError> writeWorkspaceFile(int workspace, std::string_view name,
-                                            const std::string& text) {
+Result<void> writeWorkspaceFile(int workspace, std::string_view name, const std::string& text) {
   Fd fd(::openat(workspace, std::string(name).c_str(),
                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0 ||
       !writeAll(fd.get(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()}) ||
       flushToStorage(fd.get()) != 0 || flushToStorage(workspace) != 0)
     return posixError(errno, "could not write the journal");
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -598,42 +597,45 @@ Result<std::vector<PlanStep>> planChanges(const std::string& built, const std::s
   return plan;
 }
 
-std::optional<IconError> applyPlan(const std::string& workspace, const std::string& target,
-                                   const std::vector<PlanStep>& planned, const TreeStamps& before,
-                                   bool* keepWorkspace) {
-  if (planned.empty()) return std::nullopt;
+Result<void> applyPlan(const std::string& workspace, const std::string& target,
+                       const std::vector<PlanStep>& planned, const TreeStamps& before,
+                       bool* keepWorkspace) {
+  if (planned.empty()) return {};
   Fd space(::open(workspace.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (space.get() < 0) return posixError(errno, "could not open " + workspace);
   std::vector<PlanStep> plan = planned;
   for (size_t i = 0; i < plan.size(); ++i)
     if (plan[i].action == Action::kPut)
-      if (auto error = prepare(space.get(), i, plan[i], before, target)) return error;
+      if (Result<void> error = prepare(space.get(), i, plan[i], before, target); !error.ok())
+        return error.error();
   if (flushFileSystem(space.get()) != 0) return posixError(errno, "could not write " + workspace);
-  if (auto error = writeWorkspaceFile(space.get(), kJournal, journalText(target, plan)))
-    return error;
+  if (Result<void> error = writeWorkspaceFile(space.get(), kJournal, journalText(target, plan));
+      !error.ok())
+    return error.error();
 
   const InterruptsDeferred deferred;
   Folders folders(target);
   for (size_t i = 0; i < plan.size(); ++i) {
-    if (auto error = doStep(space.get(), folders, target, i, plan[i], before)) {
+    if (Result<void> error = doStep(space.get(), folders, target, i, plan[i], before);
+        !error.ok()) {
       if (!undo(space.get(), target, plan, i)) {
-        error->description += keptAt(workspace);
+        error.error().description += keptAt(workspace);
         *keepWorkspace = true;
       }
-      return error;
+      return error.error();
     }
     seams::stopAfter("transaction", int(i) + 1);
   }
   folders.flush();
-  if (auto error = writeWorkspaceFile(space.get(), kCommitted, "")) {
+  if (Result<void> error = writeWorkspaceFile(space.get(), kCommitted, ""); !error.ok()) {
     if (!undo(space.get(), target, plan, plan.size())) {
-      error->description += keptAt(workspace);
+      error.error().description += keptAt(workspace);
       *keepWorkspace = true;
     }
-    return error;
+    return error.error();
   }
   seams::stopAfter("transaction", int(plan.size()) + 1);
-  return std::nullopt;
+  return {};
 }
 
 bool hasJournal(const std::string& workspace) {
@@ -664,11 +666,10 @@ bool settleTransaction(const std::string& workspace) {
 
 namespace platform {
 
-Result<Written> replaceDirectory(
-    const std::string& outputPath,
-    const std::function<std::optional<IconError>(const std::string& built)>& build,
-    std::optional<uint32_t> permissions, const std::string& base,
-    const std::set<std::string>* leftAlone) {
+Result<Written> replaceDirectory(const std::string& outputPath,
+                                 const std::function<Result<void>(const std::string& built)>& build,
+                                 std::optional<uint32_t> permissions, const std::string& base,
+                                 const std::set<std::string>* leftAlone) {
   Result<std::string> found =
       outputTarget(withoutTrailingSlashes(absolutePath(outputPath)), ItemKind::kDirectory);
   if (!found.ok()) return found.error();
@@ -685,7 +686,7 @@ Result<Written> replaceDirectory(
   if (!baseStamps.ok()) return baseStamps.error();
   {
     const FlushesDeferred deferred;
-    if (std::optional<IconError> error = build(built)) return *error;
+    if (Result<void> error = build(built); !error.ok()) return error.error();
   }
   seams::pauseAt("install");
   if (leftAlone)
@@ -696,13 +697,15 @@ Result<Written> replaceDirectory(
       built, target, before.value(), baseStamps.value(), permissions.value_or(0755 & ~mask));
   if (!plan.ok()) return plan.error();
   bool keep = false;
-  if (auto error = applyPlan(workspace.value(), target, plan.value(), before.value(), &keep)) {
+  if (Result<void> error =
+          applyPlan(workspace.value(), target, plan.value(), before.value(), &keep);
+      !error.ok()) {
     if (keep) guard.release();
-    return *error;
+    return error.error();
   }
-  const std::optional<IconError> left = removeItem(workspace.value());
+  const Result<void> left = removeItem(workspace.value());
   guard.release();
-  if (left) return Written{left->description};
+  if (!left.ok()) return Written{left.error().description};
   return Written{};
 }
 

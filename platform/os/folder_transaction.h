@@ -73,9 +73,9 @@ Result<std::vector<PlanStep>> planChanges(const std::string& built, const std::s
 // it was, but for what could not be put back (its folder forbids it, say), which stays in the
 // workspace, with *keepWorkspace set and the error saying so. Interrupts are held off while it
 // runs. The workspace is left to its owner.
-std::optional<IconError> applyPlan(const std::string& workspace, const std::string& target,
-                                   const std::vector<PlanStep>& plan, const TreeStamps& before,
-                                   bool* keepWorkspace);
+Result<void> applyPlan(const std::string& workspace, const std::string& target,
+                       const std::vector<PlanStep>& plan, const TreeStamps& before,
+                       bool* keepWorkspace);
 
 // For the workspace of a run that was killed: a transaction it had begun is undone, one it had
 // committed is kept. The workspace is left to its owner to remove. False when the journal says

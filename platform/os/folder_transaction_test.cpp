@@ -98,7 +98,7 @@ TEST(FolderTransaction, WhatTheRunTookAwayGoesAndFoldersNeverBecomeFiles) {
   EXPECT_EQ(described(plan.value()),
             (std::vector<std::string>{"remove ours/badge.png?", "rmdir ours"}));
   bool kept = false;
-  ASSERT_FALSE(platform::applyPlan(dir.path(), target, plan.value(), before.value(), &kept));
+  ASSERT_TRUE((platform::applyPlan(dir.path(), target, plan.value(), before.value(), &kept)).ok());
   EXPECT_EQ(testing_support::listDirectory(target),
             (std::vector<std::string>{"kept.png", "theirs.txt"}));
   // A missing target is made; a folder where the target has a file, or the reverse, is refused.
@@ -129,9 +129,9 @@ TEST(FolderTransaction, AChangedItemUndoesEverythingAndASettledWorkspaceIsKeptAs
   put(target + "/b.png", "their b");
   bool kept = false;
   const auto failed = platform::applyPlan(workspace, target, plan.value(), before.value(), &kept);
-  ASSERT_TRUE(failed);
+  ASSERT_FALSE(failed.ok());
   EXPECT_FALSE(kept);
-  EXPECT_EQ(failed->description,
+  EXPECT_EQ(failed.error().description,
             "could not replace " + target + "/b.png: it changed while it was rebuilt");
   const auto text = [](const std::string& path) {
     const auto bytes = testing_support::readBytes(path);

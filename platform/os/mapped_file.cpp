@@ -122,7 +122,7 @@ Result<MappedFile> MappedFile::open(const std::string& path, uint64_t maxBytes) 
     ::munmap(map, size);
   }
   file.read_.resize(static_cast<size_t>(size));
-  if (auto error = readInto(fd.get(), file.read_, path)) return *error;
+  if (Result<void> error = readInto(fd.get(), file.read_, path); !error.ok()) return error.error();
   return file;
 }
 

@@ -45,7 +45,7 @@ Result<Fd> openRegularFile(const std::string& path, uint64_t& size);
 
 // Reads into bytes until they are full or the file ends (it shrank); bytes is cut to what was
 // read.
-std::optional<IconError> readInto(int fd, std::vector<uint8_t>& bytes, const std::string& path);
+Result<void> readInto(int fd, std::vector<uint8_t>& bytes, const std::string& path);
 
 // Writes all of bytes to fd: false with errno when it cannot.
 bool writeAll(int fd, std::span<const uint8_t> bytes);
