@@ -813,6 +813,8 @@ TEST(NoLoss, NothingIsWrittenThroughALinkThatBecameAnIconDuringTheRun) {
     EXPECT_EQ(result.status, 5) << result.err;
   }
   EXPECT_TRUE(tmp.empty());
+  EXPECT_EQ(scratchIn(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(scratchIn(dir / "icons"), std::vector<std::string>{});
 }
 
 TEST(NoLoss, ATransactionCutShortIsUndoneOrFinishedByTheNextRun) {
