@@ -16,15 +16,15 @@
 
 namespace {
 
+using testing_support::badgewright;
 using testing_support::ProcessResult;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::vector<uint8_t>>;
 
-ProcessResult badgewright(const std::string& input, const std::string& output,
-                          const std::string& label = "3") {
-  return testing_support::run({testing_support::badgewrightBinary(), "--input", input, "--output",
-                               output, "--label", label, "--color", "#00FF00"});
+std::vector<std::string> job(const std::string& input, const std::string& output,
+                             const std::string& label = "3") {
+  return {"--input", input, "--output", output, "--label", label, "--color", "#00FF00"};
 }
 
 std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
@@ -294,7 +294,7 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
     const std::string res = dir / "res";
     makeResFolder(res, shape);
     const Tree before = testing_support::treeContents(res);
-    ProcessResult result = badgewright(res, res);
+    ProcessResult result = badgewright(job(res, res));
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const Tree after = testing_support::treeContents(res);
@@ -375,7 +375,7 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
     }
 
     // Again: ours replaced, the same files as before.
-    result = badgewright(res, res);
+    result = badgewright(job(res, res));
     ASSERT_EQ(result.status, 0) << result.err;
     const Tree again = testing_support::treeContents(res);
     EXPECT_EQ(oursIn(again), oursIn(after));
@@ -385,7 +385,7 @@ TEST(AndroidFolder, LauncherIconsAreBadgedAndAdaptiveIconsGetABadgeLayer) {
 
     // An empty label takes ours away: the adaptive icons are as they were, and no folder of ours
     // is left.
-    result = badgewright(res, res, "");
+    result = badgewright(job(res, res, ""));
     ASSERT_EQ(result.status, 0) << result.err;
     const Tree removed = testing_support::treeContents(res);
     EXPECT_TRUE(oursIn(removed).empty());
@@ -418,7 +418,7 @@ TEST(AndroidFolder, AMainResFolderBadgedIntoAnotherGivesOnlyWhatOverridesIt) {
     testing_support::putFile(debug + "/drawable-anydpi-v26/badgewright_old_foreground.xml",
                              bytesOf("stale, from a run on an icon since renamed"));
     const Tree mainBefore = testing_support::treeContents(main);
-    ProcessResult result = badgewright(main, debug);
+    ProcessResult result = badgewright(job(main, debug));
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(testing_support::treeContents(main), mainBefore);
     const Tree written = testing_support::treeContents(debug);
@@ -459,7 +459,7 @@ TEST(AndroidFolder, AMainResFolderBadgedIntoAnotherGivesOnlyWhatOverridesIt) {
     }
 
     // Again, with another label: ours replaced, the icons as they were.
-    result = badgewright(main, debug, "5");
+    result = badgewright(job(main, debug, "5"));
     ASSERT_EQ(result.status, 0) << result.err;
     const Tree again = testing_support::treeContents(debug);
     EXPECT_EQ(oursIn(again), oursIn(written));
@@ -469,7 +469,7 @@ TEST(AndroidFolder, AMainResFolderBadgedIntoAnotherGivesOnlyWhatOverridesIt) {
     }
 
     // An empty label: the debug folder's adaptive icons go, so main's show, and ours are gone.
-    result = badgewright(main, debug, "");
+    result = badgewright(job(main, debug, ""));
     ASSERT_EQ(result.status, 0) << result.err;
     const Tree removed = testing_support::treeContents(debug);
     EXPECT_TRUE(oursIn(removed).empty());
@@ -509,7 +509,7 @@ TEST(AndroidFolder, AnOverlayNeverWritesAnAdaptiveIconItDidNotChange) {
     testing_support::putFile(debug + "/mipmap-anydpi-v26/" + name + ".xml",
                              icon("@android:color/black", ""));
   const Tree debugBefore = testing_support::treeContents(debug);
-  ProcessResult result = badgewright(main, debug);
+  ProcessResult result = badgewright(job(main, debug));
   ASSERT_EQ(result.status, 0) << result.err;
   Tree after = testing_support::treeContents(debug);
   for (const char* name : {"mipmap-anydpi-v26/ic_banner.xml", "mipmap-anydpi-v26/ic_shortcut.xml"})
@@ -518,7 +518,7 @@ TEST(AndroidFolder, AnOverlayNeverWritesAnAdaptiveIconItDidNotChange) {
             std::string::npos);
 
   // An empty label: main's icon goes from the debug folder (main's shows), debug's own stay.
-  result = badgewright(main, debug, "");
+  result = badgewright(job(main, debug, ""));
   ASSERT_EQ(result.status, 0) << result.err;
   after = testing_support::treeContents(debug);
   EXPECT_FALSE(after.count("mipmap-anydpi-v26/ic_launcher.xml"));
@@ -527,7 +527,7 @@ TEST(AndroidFolder, AnOverlayNeverWritesAnAdaptiveIconItDidNotChange) {
   // A debug-only ic_launcher of its own is never replaced by main's unchanged one.
   testing_support::putFile(debug + "/mipmap-anydpi-v26/ic_launcher.xml",
                            icon("@android:color/black", ""));
-  result = badgewright(main, debug, "");
+  result = badgewright(job(main, debug, ""));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(testing_support::readBytes(debug + "/mipmap-anydpi-v26/ic_launcher.xml"),
             icon("@android:color/black", ""));
@@ -546,12 +546,11 @@ TEST(AndroidFolder, AnAndroidFolderInsideAnAppIconFolderGetsAndroidsRules) {
                            "Square44x44Logo.png", "StoreLogo.png", "ios/AppIcon-20x20@1x.png",
                            "ios/AppIcon-512@2x.png"})
     testing_support::putFile(icons + "/" + name, png(64));
-  testing_support::putFile(
-      icons + "/icon.ico",
-      testing_support::readBytes(testing_support::sourceDir() + "/samples/App.ico"));
+  testing_support::putFile(icons + "/icon.ico",
+                           testing_support::readBytes(testing_support::sample("App.ico")));
   makeResFolder(icons + "/android", {"", false, true, true, false});
   const Tree before = testing_support::treeContents(icons);
-  const ProcessResult result = badgewright(icons, dir / "badged");
+  const ProcessResult result = badgewright(job(icons, dir / "badged"));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(testing_support::treeContents(icons), before);
   const Tree after = testing_support::treeContents(dir / "badged");
@@ -605,7 +604,7 @@ TEST(AndroidFolder, LayerPicturesNoIconNamesAreKnownByNameAndSize) {
                            bytesOf("<resources><color name=\"ic_launcher_background\">#FFFFFF"
                                    "</color></resources>\n"));
   const Tree before = testing_support::treeContents(icons);
-  ProcessResult result = badgewright(icons, icons);
+  ProcessResult result = badgewright(job(icons, icons));
   ASSERT_EQ(result.status, 0) << result.err;
   const Tree after = testing_support::treeContents(icons);
   for (size_t i = 0; i < std::size(kDensities); ++i) {
@@ -647,7 +646,7 @@ TEST(AndroidFolder, LayerPicturesNoIconNamesAreKnownByNameAndSize) {
   // An empty label in place leaves the layers as they are.
   const std::string xhdpi = android + "/mipmap-xhdpi/ic_launcher_foreground.png";
   testing_support::putFile(xhdpi, before.at("android/mipmap-xhdpi/ic_launcher_foreground.png"));
-  result = badgewright(icons, icons, "");
+  result = badgewright(job(icons, icons, ""));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(testing_support::readBytes(xhdpi),
             before.at("android/mipmap-xhdpi/ic_launcher_foreground.png"));
@@ -667,7 +666,7 @@ TEST(AndroidFolder, FailuresLeaveTheTargetAsItWasAndLayersWithoutADrawableAreTol
   const Tree before = testing_support::treeContents(res);
   for (const std::string& output : {res, dir / "debug"}) {
     SCOPED_TRACE(output);
-    const ProcessResult result = badgewright(res, output);
+    const ProcessResult result = badgewright(job(res, output));
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(result.err.rfind("could not load input: " + res +
                                    "/mipmap-anydpi-v26/gone.xml: its "
@@ -684,7 +683,7 @@ TEST(AndroidFolder, FailuresLeaveTheTargetAsItWasAndLayersWithoutADrawableAreTol
       "<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\"><foreground>"
       "<!-- to come --></foreground></adaptive-icon>";
   testing_support::putFile(res + "/mipmap-anydpi-v26/empty.xml", bytesOf(empty));
-  const ProcessResult result = badgewright(res, res);
+  const ProcessResult result = badgewright(job(res, res));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, res +
                             "/mipmap-anydpi-v26/empty.xml: its foreground is neither named by a "
@@ -711,7 +710,7 @@ TEST(AndroidFolder, RealAppsResourceFolders) {
         fs::copy_file(item.path(), to);
     }
     const Tree before = testing_support::treeContents(dir / "res");
-    ProcessResult result = badgewright(dir / "res", dir / "res", "7");
+    ProcessResult result = badgewright(job(dir / "res", dir / "res", "7"));
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const Tree after = testing_support::treeContents(dir / "res");
@@ -740,7 +739,7 @@ TEST(AndroidFolder, RealAppsResourceFolders) {
           << linked.icon;
     }
 
-    result = badgewright(dir / "res", dir / "res", "7");
+    result = badgewright(job(dir / "res", dir / "res", "7"));
     ASSERT_EQ(result.status, 0) << result.err;
     const Tree again = testing_support::treeContents(dir / "res");
     EXPECT_EQ(oursIn(again), oursIn(after));
@@ -749,7 +748,7 @@ TEST(AndroidFolder, RealAppsResourceFolders) {
         EXPECT_EQ(again.at(name), bytes) << name;
       }
 
-    result = badgewright(dir / "res", dir / "res", "");
+    result = badgewright(job(dir / "res", dir / "res", ""));
     ASSERT_EQ(result.status, 0) << result.err;
     const Tree removed = testing_support::treeContents(dir / "res");
     EXPECT_TRUE(oursIn(removed).empty());
@@ -784,7 +783,7 @@ TEST(AndroidFolder, PicturesDrawnThroughWrappersAreLayersToo) {
               "android:inset=\"8dp\"/></foreground></adaptive-icon>"));
   testing_support::putFile(res + "/mipmap-hdpi/inline_layer.png", png(162));
   const Tree before = testing_support::treeContents(res);
-  const ProcessResult result = badgewright(res, res);
+  const ProcessResult result = badgewright(job(res, res));
   ASSERT_EQ(result.status, 0) << result.err;
   const Tree after = testing_support::treeContents(res);
   for (const char* layer : {"mipmap-hdpi/wrapped_layer.png", "mipmap-hdpi/inline_layer.png"})
@@ -831,10 +830,7 @@ TEST(AndroidFolder, ChainsOfDrawablesAreFollowedUpToALimit) {
       SCOPED_TRACE(stack);
       testing_support::RunOptions options;
       options.stackBytes = stack;
-      const ProcessResult result =
-          testing_support::run({testing_support::badgewrightBinary(), "--input", res, "--output",
-                                debug, "--label", "3", "--color", "#00FF00"},
-                               options);
+      const ProcessResult result = badgewright(job(res, debug), options);
       if (c.named.empty()) {
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_TRUE(fs::exists(debug + "/mipmap-anydpi-v26/ic_launcher.xml"));
@@ -881,7 +877,7 @@ TEST(AndroidFolder, AnEmptyLabelRestoresLayersAsTheyWereSpelled) {
     testing_support::putFile(res + "/" + layer, png(162));
   const Tree before = testing_support::treeContents(res);
 
-  ProcessResult result = badgewright(res, res);
+  ProcessResult result = badgewright(job(res, res));
   ASSERT_EQ(result.status, 0) << result.err;
   const Tree badged = testing_support::treeContents(res);
   EXPECT_NE(badged.at("mipmap-anydpi-v26/ic_launcher.xml"),
@@ -893,7 +889,7 @@ TEST(AndroidFolder, AnEmptyLabelRestoresLayersAsTheyWereSpelled) {
                 .find("@drawable/badgewright_cleared_drawable_mono"),
             std::string::npos);
 
-  result = badgewright(res, res, "");
+  result = badgewright(job(res, res, ""));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(testing_support::treeContents(res), before);
 }
@@ -910,7 +906,7 @@ TEST(AndroidFolder, NothingIsWrittenThroughALinkedFolder) {
   fs::create_directory_symlink(outside, res + "/drawable-hdpi");
   const Tree before = testing_support::treeContents(res),
              away = testing_support::treeContents(outside);
-  ProcessResult result = badgewright(res, res);
+  ProcessResult result = badgewright(job(res, res));
   EXPECT_EQ(result.status, 5);
   EXPECT_NE(result.err.find(" is not a folder, and a link is not written through"),
             std::string::npos)
@@ -922,7 +918,7 @@ TEST(AndroidFolder, NothingIsWrittenThroughALinkedFolder) {
   fs::remove(res + "/drawable-hdpi");
   fs::create_directories(dir / "debug");
   fs::create_directory_symlink(outside, dir / "debug/mipmap-hdpi");
-  result = badgewright(res, dir / "debug");
+  result = badgewright(job(res, dir / "debug"));
   EXPECT_EQ(result.status, 5) << result.err;
   EXPECT_EQ(testing_support::treeContents(outside), away);
 }
@@ -956,7 +952,7 @@ TEST(AndroidFolder, FailuresNameTheOutputsPathsNotTheScratchCopys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input + " -> " + c.output);
-    const ProcessResult result = badgewright(c.input, c.output);
+    const ProcessResult result = badgewright(job(c.input, c.output));
     EXPECT_EQ(result.status, 5);
     EXPECT_EQ(result.err, "android write failed: " + c.named +
                               " is not a folder, and a link is not written through\n");
@@ -966,7 +962,7 @@ TEST(AndroidFolder, FailuresNameTheOutputsPathsNotTheScratchCopys) {
   const std::string main = dir / "main", folderInTheWay = dir / "in-the-way";
   makeResFolder(main, {"", false, false, false, false});
   fs::create_directories(folderInTheWay + "/mipmap-hdpi/ic_launcher.png");
-  const ProcessResult result = badgewright(main, folderInTheWay);
+  const ProcessResult result = badgewright(job(main, folderInTheWay));
   EXPECT_EQ(result.status, 5);
   EXPECT_EQ(result.err.rfind("png write failed: ", 0), 0u) << result.err;
   EXPECT_NE(result.err.find(folderInTheWay + "/mipmap-hdpi/ic_launcher.png"), std::string::npos)
@@ -981,7 +977,7 @@ TEST(AndroidFolder, RerunsIntoAnotherFolderFollowMain) {
   const std::string main = dir / "app/src/main/res", debug = dir / "app/src/debug/res";
   makeResFolder(main, {"", false, true, true, false});
   // The build type's folder is not there yet.
-  ProcessResult result = badgewright(main, debug);
+  ProcessResult result = badgewright(job(main, debug));
   ASSERT_EQ(result.status, 0) << result.err;
   ASSERT_TRUE(fs::exists(debug + "/mipmap-anydpi-v26/ic_launcher_round.xml"));
   fs::remove(main + "/mipmap-anydpi-v26/ic_launcher_round.xml");
@@ -994,7 +990,7 @@ TEST(AndroidFolder, RerunsIntoAnotherFolderFollowMain) {
                              *platform::encodeWebp(*picture, {true, false}));
     fs::remove(folder + "/ic_launcher.png");
   }
-  result = badgewright(main, debug, "4");
+  result = badgewright(job(main, debug, "4"));
   ASSERT_EQ(result.status, 0) << result.err;
   const Tree after = testing_support::treeContents(debug);
   EXPECT_FALSE(after.count("mipmap-anydpi-v26/ic_launcher_round.xml"));

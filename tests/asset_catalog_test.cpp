@@ -16,24 +16,11 @@
 
 namespace {
 
+using testing_support::badgewright;
 using testing_support::ProcessResult;
 using testing_support::RunOptions;
+using testing_support::sample;
 using testing_support::TempDir;
-
-std::string sample(const char* name) { return testing_support::sourceDir() + "/samples/" + name; }
-
-// Runs badgewright with a private temporary directory, which must be empty afterwards.
-ProcessResult badgewright(const std::vector<std::string>& arguments, RunOptions options = {},
-                          const std::string& binary = testing_support::badgewrightBinary()) {
-  TempDir tmp;
-  ::chmod(tmp.path().c_str(), 0777);
-  std::vector<std::string> argv = {binary};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  options.env.push_back("TMPDIR=" + tmp.path());
-  ProcessResult result = testing_support::run(argv, options);
-  EXPECT_TRUE(testing_support::listDirectory(tmp.path()).empty()) << "scratch left behind";
-  return result;
-}
 
 std::vector<std::string> job(const std::string& input, const std::string& output) {
   return {"--input", input, "--output", output, "--label", "3", "--color", "#2563EB"};

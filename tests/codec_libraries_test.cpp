@@ -63,16 +63,17 @@ TEST(CodecLibraries, AMissingOneIsNamedWithItsPackage) {
        "WebP needs libwebpdemux (libwebpdemux.so.2, Debian's libwebpdemux2), which is not "
        "installed"},
       // Writing WebP needs libwebp too.
-      {testing_support::sourceDir() + "/samples/App.png", "out.webp", "WEBP", 5,
+      {testing_support::sample("App.png"), "out.webp", "WEBP", 5,
        "webp write failed: WebP needs libwebp (libwebp.so.7, Debian's libwebp7), which is not "
        "installed"},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    const ProcessResult result =
-        testing_support::run({testing_support::seamedBadgewrightBinary(), "--input", c.input,
-                              "--output", dir / c.output, "--label", "3"},
-                             {"BADGEWRIGHT_LIBRARY_" + c.seam + "=" + dir / "missing.so"});
+    testing_support::RunOptions without;
+    without.env = {"BADGEWRIGHT_LIBRARY_" + c.seam + "=" + dir / "missing.so"};
+    const ProcessResult result = testing_support::badgewright(
+        {"--input", c.input, "--output", dir / c.output, "--label", "3"}, without,
+        testing_support::seamedBadgewrightBinary());
     EXPECT_EQ(result.status, c.status) << c.input << " without " << c.seam;
     const std::string expected =
         c.status == 3 ? "could not load input: " + c.input + ": " + c.message : c.message;

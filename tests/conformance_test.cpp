@@ -229,13 +229,13 @@ TEST_P(ConformanceRuns, TheToolGivesTheSameBytesWhateverItsEnvironment) {
     for (const size_t padding : {size_t(0), size_t(12345)}) {
       TempDir dir;
       testing_support::RunOptions options;
-      options.env = {"TMPDIR=" + dir.path(), "PADDING=" + std::string(padding, 'x')};
+      options.env = {"PADDING=" + std::string(padding, 'x')};
       options.wallSeconds = 30;
       const auto start = std::chrono::steady_clock::now();
-      const auto result = testing_support::run(
-          {testing_support::badgewrightBinary(), "--input", suiteDir() + "/" + e.file, "--output",
-           dir / "out.iconset", "--label", "", "--color", "#2563EB"},
-          options);
+      const auto result =
+          testing_support::badgewright({"--input", suiteDir() + "/" + e.file, "--output",
+                                        dir / "out.iconset", "--label", "", "--color", "#2563EB"},
+                                       options);
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       if (e.verdict == Verdict::kRefused) {

@@ -13,27 +13,13 @@
 
 namespace {
 
+using testing_support::badgewright;
 using testing_support::run;
+using testing_support::sample;
 using testing_support::TempDir;
 
 const char kUsage[] =
     "usage: badgewright --input <base.icns> --output <out.icns> --label <text> --color <#RRGGBB>\n";
-
-std::string sample(const char* name) { return testing_support::sourceDir() + "/samples/" + name; }
-
-// Runs badgewright with a private temporary directory, which must be empty afterwards.
-testing_support::ProcessResult badgewright(
-    const std::vector<std::string>& arguments,
-    const std::string& binary = testing_support::badgewrightBinary(),
-    std::vector<std::string> env = {}) {
-  TempDir tmp;
-  std::vector<std::string> argv = {binary};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  env.push_back("TMPDIR=" + tmp.path());
-  auto result = run(argv, env);
-  EXPECT_TRUE(testing_support::listDirectory(tmp.path()).empty()) << "scratch left behind";
-  return result;
-}
 
 TEST(EndToEnd, UsageAndUnloadableInput) {
   TempDir dir;
@@ -55,10 +41,10 @@ TEST(EndToEnd, UsageAndUnloadableInput) {
        3,
        "could not load input: " + dir / "missing.icns" + "\n"},
   };
+  testing_support::RunOptions inDir;
+  inDir.workingDirectory = dir.path();
   for (const auto& c : cases) {
-    std::vector<std::string> argv = {testing_support::badgewrightBinary()};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    const auto result = run(argv, {}, dir.path());
+    const auto result = badgewright(c.args, inDir);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, "");
@@ -139,14 +125,15 @@ TEST(EndToEnd, IndependentReadersAcceptTheOutput) {
 TEST(EndToEnd, PngAndJpegBasesAndRelativePaths) {
   TempDir dir;
   testing_support::writeBytes(dir / "App.png", testing_support::readBytes(sample("App.png")));
-  const auto png = run({testing_support::badgewrightBinary(), "--input", "App.png", "--output",
-                        "out/../Badged.icns", "--label", "work"},
-                       {}, dir.path());
+  testing_support::RunOptions inDir;
+  inDir.workingDirectory = dir.path();
+  const auto png = badgewright(
+      {"--input", "App.png", "--output", "out/../Badged.icns", "--label", "work"}, inDir);
   EXPECT_EQ(png.status, 5);  // "out" does not exist: the converter cannot resolve the path
   EXPECT_EQ(png.err.rfind("icns write failed: iconutil failed: ", 0), 0u) << png.err;
-  const auto ok = run({testing_support::badgewrightBinary(), "--input", "App.png", "--output",
-                       "Badged.icns", "--label", "work", "--color", "#16A34A"},
-                      {}, dir.path());
+  const auto ok = badgewright(
+      {"--input", "App.png", "--output", "Badged.icns", "--label", "work", "--color", "#16A34A"},
+      inDir);
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(ok.err + ok.out, "");
   const auto jpeg = badgewright({"--input", std::string(FIXTURES_DIR) + "/rotated.jpg", "--output",
@@ -163,14 +150,11 @@ TEST(EndToEnd, ASuccessfulRunPrintsNothingWhateverTheFontConfiguration) {
   testing_support::writeText(dir / "empty.conf", "<?xml version=\"1.0\"?>\n<fontconfig/>\n");
   // Characters only the machine's fonts have, so that fontconfig is started.
   for (const std::string& config : {dir / "missing.conf", dir / "empty.conf"}) {
-    std::vector<std::string> argv = {testing_support::badgewrightBinary(),
-                                     "--input",
-                                     sample("App.png"),
-                                     "--output",
-                                     dir / "out.icns",
-                                     "--label",
-                                     "\xD9\xA3\xD9\xA4"};
-    const auto result = run(argv, {"FONTCONFIG_FILE=" + config});
+    testing_support::RunOptions options;
+    options.env = {"FONTCONFIG_FILE=" + config};
+    const auto result = badgewright(
+        {"--input", sample("App.png"), "--output", dir / "out.icns", "--label", "\xD9\xA3\xD9\xA4"},
+        options);
     EXPECT_EQ(result.status, 0) << config;
     EXPECT_EQ(result.err, "") << config;
   }
@@ -183,8 +167,9 @@ class FakeConverter : public ::testing::Test {
     if (!body.empty()) testing_support::writeText(dir_ / "iconutil", "#!/bin/sh\n" + body, true);
   }
   testing_support::ProcessResult runWith(const std::vector<std::string>& arguments) {
-    return badgewright(arguments, testing_support::seamedBadgewrightBinary(),
-                       {testing_support::converterEnv(dir_ / "iconutil")});
+    testing_support::RunOptions options;
+    options.env = {testing_support::converterEnv(dir_ / "iconutil")};
+    return badgewright(arguments, options, testing_support::seamedBadgewrightBinary());
   }
   TempDir dir_;
 };
@@ -245,7 +230,7 @@ TEST(Converter, TheShippedToolRunsTheOneBesideItOrTheSystems) {
       copy, testing_support::readBytes(testing_support::shippedBadgewrightBinary()));
   ::chmod(copy.c_str(), 0755);
   const auto alone =
-      badgewright({"--input", sample("App.png"), "--output", dir / "out.icns"}, copy);
+      badgewright({"--input", sample("App.png"), "--output", dir / "out.icns"}, {}, copy);
   if (testing_support::converterIsTheSystems()) {
     // /usr/bin/iconutil: an icon that reads back, whatever that converter chose to store.
     EXPECT_EQ(alone.status, 0) << alone.err;

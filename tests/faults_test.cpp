@@ -15,25 +15,11 @@
 
 namespace {
 
+using testing_support::badgewright;
 using testing_support::ProcessResult;
 using testing_support::RunOptions;
+using testing_support::sample;
 using testing_support::TempDir;
-
-std::string sample(const char* name) { return testing_support::sourceDir() + "/samples/" + name; }
-
-// Runs badgewright on the arguments with a private temporary directory, which must be empty
-// afterwards whatever happened.
-ProcessResult badgewright(const std::vector<std::string>& arguments, RunOptions options = {},
-                          const std::string& binary = testing_support::badgewrightBinary()) {
-  TempDir tmp;
-  ::chmod(tmp.path().c_str(), 0777);  // also usable by the unprivileged user of asNobody
-  std::vector<std::string> argv = {binary};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  options.env.push_back("TMPDIR=" + tmp.path());
-  ProcessResult result = testing_support::run(argv, options);
-  EXPECT_TRUE(testing_support::listDirectory(tmp.path()).empty()) << "scratch left behind";
-  return result;
-}
 
 std::vector<std::string> job(const std::string& input, const std::string& output) {
   return {"--input", input, "--output", output, "--label", "3", "--color", "#2563EB"};
@@ -188,7 +174,13 @@ TEST(Faults, RunsRacingForOneOutputEachLeaveAWholeFile) {
   {
     std::vector<std::thread> runs;
     for (int i = 0; i < kRuns; ++i)
-      runs.emplace_back([&, i] { results[i] = badgewright(job(sample("App.png"), output)); });
+      runs.emplace_back([&, i] {
+        // The others' scratch is beside the output until they end; the listing below, once all
+        // have ended, checks that none is left there.
+        results[i] =
+            badgewright(job(sample("App.png"), output), {}, testing_support::badgewrightBinary(),
+                        testing_support::ScratchCheck::kTemporaryDirectoryOnly);
+      });
     for (std::thread& run : runs) run.join();
   }
   for (const ProcessResult& r : results) {

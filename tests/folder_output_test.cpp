@@ -13,21 +13,15 @@
 
 namespace {
 
+using testing_support::badgewright;
 using testing_support::ProcessResult;
+using testing_support::sample;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
-std::string sample(const char* name) { return testing_support::sourceDir() + "/samples/" + name; }
-
-ProcessResult badgewright(const std::string& input, const std::string& output,
-                          const std::string& label = "3") {
-  TempDir tmp;
-  const ProcessResult result =
-      testing_support::run({testing_support::badgewrightBinary(), "--input", input, "--output",
-                            output, "--label", label, "--color", "#00FF00"},
-                           {"TMPDIR=" + tmp.path()});
-  EXPECT_TRUE(testing_support::listDirectory(tmp.path()).empty()) << "scratch left behind";
-  return result;
+std::vector<std::string> job(const std::string& input, const std::string& output,
+                             const std::string& label = "3") {
+  return {"--input", input, "--output", output, "--label", label, "--color", "#00FF00"};
 }
 
 const auto put = testing_support::putFile;
@@ -76,7 +70,7 @@ TEST(FolderOutput, EveryIconIsBadgedInItsFormatAndEverythingElseKept) {
     makeAppFolder(dir / "icons");
     const auto before = contents(dir / "icons");
     const std::string output = inPlace ? dir / "icons" : dir / "badged";
-    const ProcessResult result = badgewright(dir / "icons", output);
+    const ProcessResult result = badgewright(job(dir / "icons", output));
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const auto after = contents(output);
@@ -125,14 +119,14 @@ TEST(FolderOutput, AFailureLeavesTheTargetAsItWasAndSingleFilesAreRefused) {
   broken.resize(400);
   put(dir / "icons/z/broken.ico", broken);
   const auto before = contents(dir / "icons");
-  const ProcessResult result = badgewright(dir / "icons", dir / "icons");
+  const ProcessResult result = badgewright(job(dir / "icons", dir / "icons"));
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.err.rfind("could not load input: " + dir / "icons/z/broken.ico", 0), 0u)
       << result.err;
   EXPECT_EQ(contents(dir / "icons"), before);
   EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"icons"});
   for (const char* output : {"out.ico", "out.svg", "out.png"}) {
-    const ProcessResult single = badgewright(dir / "icons", dir / output);
+    const ProcessResult single = badgewright(job(dir / "icons", dir / output));
     EXPECT_EQ(single.status, 3) << output;
     EXPECT_EQ(single.err, "could not load input: " + dir / "icons" +
                               ": a folder is badged into a folder, not into a single file\n");
@@ -144,10 +138,9 @@ TEST(FolderOutput, AFolderNamedAsDotIsBadgedInPlace) {
   TempDir dir;
   makeAppFolder(dir / "icons");
   const auto before = contents(dir / "icons");
-  const ProcessResult result =
-      testing_support::run({testing_support::badgewrightBinary(), "--input", ".", "--output", ".",
-                            "--label", "3", "--color", "#00FF00"},
-                           {}, dir / "icons");
+  testing_support::RunOptions inIcons;
+  inIcons.workingDirectory = dir / "icons";
+  const ProcessResult result = badgewright(job(".", "."), inIcons);
   ASSERT_EQ(result.status, 0) << result.err;
   const auto after = contents(dir / "icons");
   ASSERT_EQ(after.size(), before.size());
@@ -214,7 +207,7 @@ TEST(FolderOutput, EachKindOfAppFolder) {
       }
       const auto before = contents(dir / "in");
       const std::string output = inPlace ? dir / "in" : dir / "out";
-      const ProcessResult result = badgewright(dir / "in", output);
+      const ProcessResult result = badgewright(job(dir / "in", output));
       ASSERT_EQ(result.status, 0) << result.err;
       const auto after = contents(output);
       EXPECT_EQ(after.size(), before.size());

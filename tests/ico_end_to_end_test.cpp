@@ -13,23 +13,17 @@
 
 namespace {
 
+using testing_support::badgewright;
 using testing_support::ProcessResult;
+using testing_support::sample;
 using testing_support::TempDir;
-
-std::string sample(const char* name) { return testing_support::sourceDir() + "/samples/" + name; }
 
 // The badge's colour, which no sample uses.
 constexpr uint8_t kBadge[3] = {0x00, 0xFF, 0x00};
 
-ProcessResult badgewright(const std::string& input, const std::string& output,
-                          const std::string& label = "3") {
-  TempDir tmp;
-  const ProcessResult result =
-      testing_support::run({testing_support::badgewrightBinary(), "--input", input, "--output",
-                            output, "--label", label, "--color", "#00FF00"},
-                           {"TMPDIR=" + tmp.path()});
-  EXPECT_TRUE(testing_support::listDirectory(tmp.path()).empty()) << "scratch left behind";
-  return result;
+std::vector<std::string> job(const std::string& input, const std::string& output,
+                             const std::string& label = "3") {
+  return {"--input", input, "--output", output, "--label", label, "--color", "#00FF00"};
 }
 
 std::vector<ico::Entry> entriesOf(const std::vector<uint8_t>& file) {
@@ -117,7 +111,7 @@ std::vector<ico::Entry> expectEntryForEntry(const std::vector<uint8_t>& original
 
 TEST(IcoOutput, ANewIconHoldsTheSizesWindowsAsksForAndReadsEverywhere) {
   TempDir dir;
-  const ProcessResult result = badgewright(sample("App.png"), dir / "App.ico");
+  const ProcessResult result = badgewright(job(sample("App.png"), dir / "App.ico"));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const std::vector<ico::Entry> entries = entriesOf(testing_support::readBytes(dir / "App.ico"));
@@ -129,7 +123,7 @@ TEST(IcoOutput, ANewIconHoldsTheSizesWindowsAsksForAndReadsEverywhere) {
   }
   expectReadersAgree(dir / "App.ico");
   // And as a base: the .icns from it has its ten pictures.
-  EXPECT_EQ(badgewright(dir / "App.ico", dir / "App.icns").status, 0);
+  EXPECT_EQ(badgewright(job(dir / "App.ico", dir / "App.icns")).status, 0);
   const auto icns = icns::parse(testing_support::readBytes(dir / "App.icns"));
   ASSERT_TRUE(icns.ok());
   EXPECT_EQ(icns.value().size(), 10u);
@@ -173,13 +167,13 @@ TEST(IcoOutput, ACopyKeepsEveryEntryInItsPlaceSizeAndEncoding) {
   TempDir dir;
   const std::vector<uint8_t> original = testing_support::container(kinds);
   testing_support::writeBytes(dir / "app.ico", original);
-  const ProcessResult result = badgewright(dir / "app.ico", dir / "app.ico");
+  const ProcessResult result = badgewright(job(dir / "app.ico", dir / "app.ico"));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"app.ico"});
   expectEntryForEntry(original, dir / "app.ico");
   expectReadersAgree(dir / "app.ico", original);
   // Every kind of entry serves as a base too.
-  EXPECT_EQ(badgewright(dir / "app.ico", dir / "app.icns").status, 0);
+  EXPECT_EQ(badgewright(job(dir / "app.ico", dir / "app.icns")).status, 0);
   // GdkPixbuf misreads that icon; it reads one of palette bitmaps alone, taking the deepest.
   const std::vector<uint8_t> palettes = testing_support::container(
       {{24, testing_support::bitmap(
@@ -187,7 +181,7 @@ TEST(IcoOutput, ACopyKeepsEveryEntryInItsPlaceSizeAndEncoding) {
        {48, testing_support::bitmap(
                 48, 8, palette256, [](int x, int y) { return uint32_t(x * 5 + y); }, ring)}});
   testing_support::writeBytes(dir / "palettes.ico", palettes);
-  ASSERT_EQ(badgewright(dir / "palettes.ico", dir / "palettes.ico").status, 0);
+  ASSERT_EQ(badgewright(job(dir / "palettes.ico", dir / "palettes.ico")).status, 0);
   expectEntryForEntry(palettes, dir / "palettes.ico");
   expectReadersAgree(dir / "palettes.ico", palettes);
 }
@@ -205,7 +199,7 @@ TEST(IcoOutput, RealIconsAreBadgedEntryForEntry) {
     TempDir dir;
     const std::vector<uint8_t> original = testing_support::readBytes(e.path());
     testing_support::writeBytes(dir / "real.ico", original);
-    const ProcessResult result = badgewright(dir / "real.ico", dir / "real.ico");
+    const ProcessResult result = badgewright(job(dir / "real.ico", dir / "real.ico"));
     ASSERT_EQ(result.status, 0) << result.err;
     expectEntryForEntry(original, dir / "real.ico");
     expectReadersAgree(dir / "real.ico", original);
@@ -234,11 +228,11 @@ TEST(IcoInput, BrokenIconsAreRefusedForEveryOutput) {
                {"cut.ico", "entry 1 lies outside the file"},
                {"large.ico", "its entries hold more pixels than a copy redraws"}};
   for (const auto& c : cases) {
-    const ProcessResult ico = badgewright(dir / c.input, dir / "out.ico");
+    const ProcessResult ico = badgewright(job(dir / c.input, dir / "out.ico"));
     EXPECT_EQ(ico.status, 3) << c.input;
     EXPECT_EQ(ico.err, "could not load input: " + dir / c.input + ": " + c.why + "\n");
     EXPECT_FALSE(testing_support::exists(dir / "out.ico"));
-    const ProcessResult icns = badgewright(dir / c.input, dir / "out.icns");
+    const ProcessResult icns = badgewright(job(dir / c.input, dir / "out.icns"));
     if (c.input == std::string("large.ico")) {
       EXPECT_EQ(icns.status, 0) << icns.err;
       continue;

@@ -207,9 +207,8 @@ void expectOnlyTheBadgeDiffers(const WindowsView& before, const WindowsView& aft
 void expectWindowsSeesTheSameIconsBadged(const std::vector<std::string>& icons) {
   std::vector<std::string> both = icons;
   for (const std::string& icon : icons) {
-    const ProcessResult result =
-        testing_support::run({testing_support::badgewrightBinary(), "--input", icon, "--output",
-                              icon + ".badged.ico", "--label", "3", "--color", "#00FF00"});
+    const ProcessResult result = testing_support::badgewright(
+        {"--input", icon, "--output", icon + ".badged.ico", "--label", "3", "--color", "#00FF00"});
     ASSERT_EQ(result.status, 0) << icon << ": " << result.err;
     both.push_back(icon + ".badged.ico");
   }

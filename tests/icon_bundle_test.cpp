@@ -17,20 +17,10 @@
 
 namespace {
 
+using testing_support::badgewright;
 using testing_support::ProcessResult;
 using testing_support::RunOptions;
 using testing_support::TempDir;
-
-// Runs badgewright with a private temporary directory, which must be empty afterwards.
-ProcessResult badgewright(const std::vector<std::string>& arguments, RunOptions options = {}) {
-  TempDir tmp;
-  std::vector<std::string> argv = {testing_support::badgewrightBinary()};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  options.env.push_back("TMPDIR=" + tmp.path());
-  ProcessResult result = testing_support::run(argv, options);
-  EXPECT_TRUE(testing_support::listDirectory(tmp.path()).empty()) << "scratch left behind";
-  return result;
-}
 
 std::vector<std::string> job(const std::string& input, const std::string& output,
                              const std::string& label = "3") {
@@ -291,11 +281,10 @@ TEST(IconBundle, OtherOutputsAndInputsAreRefused) {
   EXPECT_EQ(toIcns.status, 3);
   EXPECT_EQ(toIcns.err, "could not load input: " + bundle +
                             ": an .icon bundle is badged only into an .icon output\n");
-  const auto fromIcns =
-      badgewright(job(testing_support::sourceDir() + "/samples/App.icns", bundle));
+  const auto fromIcns = badgewright(job(testing_support::sample("App.icns"), bundle));
   EXPECT_EQ(fromIcns.status, 5);
   EXPECT_EQ(fromIcns.err, "icon bundle write failed: the input is not an .icon bundle: " +
-                              testing_support::sourceDir() + "/samples/App.icns\n");
+                              testing_support::sample("App.icns") + "\n");
   EXPECT_EQ(tree(bundle), before);
   EXPECT_EQ(testing_support::listDirectory(dir.path()), std::vector<std::string>{"App.icon"});
 }

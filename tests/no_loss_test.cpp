@@ -24,8 +24,12 @@
 
 namespace {
 
+using testing_support::badgewright;
 using testing_support::ProcessResult;
 using testing_support::RunOptions;
+using testing_support::sample;
+using testing_support::ScratchCheck;
+using testing_support::scratchIn;
 using testing_support::Started;
 using testing_support::TempDir;
 
@@ -36,8 +40,6 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-std::string sample(const char* name) { return testing_support::sourceDir() + "/samples/" + name; }
 
 std::vector<std::string> job(const std::string& input, const std::string& output,
                              const std::string& label = "3") {
@@ -50,7 +52,8 @@ std::vector<std::string> command(const std::string& binary, const std::vector<st
   return argv;
 }
 
-// Each run gets a temporary directory of its own, which must be empty once it has ended.
+// Each run started here gets a temporary directory of its own, which must be empty once it has
+// ended.
 struct Scratch {
   TempDir tmp;
   RunOptions options(std::vector<std::string> env = {}) const {
@@ -61,16 +64,6 @@ struct Scratch {
   }
   bool empty() const { return testing_support::listDirectory(tmp.path()).empty(); }
 };
-
-ProcessResult badgewright(const std::vector<std::string>& arguments, RunOptions options = {},
-                          const std::string& binary = testing_support::badgewrightBinary()) {
-  Scratch scratch;
-  RunOptions o = options;
-  o.env = scratch.options(options.env).env;
-  ProcessResult result = testing_support::run(command(binary, arguments), o);
-  EXPECT_TRUE(scratch.empty()) << "scratch left behind";
-  return result;
-}
 
 // A point where a seamed run stops: it writes a byte into `reached` and waits for a byte on
 // `resume`.
@@ -137,13 +130,6 @@ std::map<std::string, std::string> tree(const std::string& root) {
     }
   }
   return items;
-}
-
-std::vector<std::string> scratchIn(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const std::string& name : testing_support::listDirectory(folder))
-    if (name.starts_with(".badgewright-scratch-")) found.push_back(name);
-  return found;
 }
 
 nlohmann::json jsonOf(const std::string& path) {
@@ -827,6 +813,8 @@ TEST(NoLoss, NothingIsWrittenThroughALinkThatBecameAnIconDuringTheRun) {
     EXPECT_EQ(result.status, 5) << result.err;
   }
   EXPECT_TRUE(tmp.empty());
+  EXPECT_EQ(scratchIn(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(scratchIn(dir / "icons"), std::vector<std::string>{});
 }
 
 TEST(NoLoss, ATransactionCutShortIsUndoneOrFinishedByTheNextRun) {
@@ -846,10 +834,12 @@ TEST(NoLoss, ATransactionCutShortIsUndoneOrFinishedByTheNextRun) {
     SCOPED_TRACE("stopped after step " + std::to_string(stop));
     fs::remove_all(s.set);
     copyTree(pristine, s.set);
-    Scratch tmp;
+    RunOptions stopped;
+    stopped.env = {"BADGEWRIGHT_STOP=transaction:" + std::to_string(stop)};
+    // Killed with its workspace beside the set, for the next run to clear.
     const ProcessResult killed =
-        testing_support::run(command(testing_support::seamedBadgewrightBinary(), job(s.set, s.set)),
-                             tmp.options({"BADGEWRIGHT_STOP=transaction:" + std::to_string(stop)}));
+        badgewright(job(s.set, s.set), stopped, testing_support::seamedBadgewrightBinary(),
+                    ScratchCheck::kTemporaryDirectoryOnly);
     if (killed.status == 0) {  // past the last step
       EXPECT_EQ(tree(s.set), badged);
       break;
@@ -878,10 +868,12 @@ TEST(NoLoss, ATransactionCutShortIsUndoneOrFinishedByTheNextRun) {
 TEST(NoLoss, AKilledRunIsSettledAtOnceAndNeverOverWhatAnotherProgramWroteSince) {
   Samples s;
   const std::string catalog = s.dir / "Assets.xcassets";
-  Scratch tmp;
+  RunOptions stopped;
+  stopped.env = {"BADGEWRIGHT_STOP=transaction:2"};
+  // Killed with its workspace beside the set, for the next run to clear.
   const ProcessResult killed =
-      testing_support::run(command(testing_support::seamedBadgewrightBinary(), job(s.set, s.set)),
-                           tmp.options({"BADGEWRIGHT_STOP=transaction:2"}));
+      badgewright(job(s.set, s.set), stopped, testing_support::seamedBadgewrightBinary(),
+                  ScratchCheck::kTemporaryDirectoryOnly);
   ASSERT_EQ(killed.status, 128 + SIGKILL);
   // Another program writes every picture, the one the killed run had put in place too; the next
   // run comes within the same second.

@@ -86,9 +86,9 @@ ProcessResult runOn(const Case& c, const TempDir& dir, std::string& input) {
   options.env = {"BADGEWRIGHT_LIMIT_svg=1"};
   options.wallSeconds = 60;
   options.addressSpace = c.addressSpace;
-  return testing_support::run({testing_support::seamedBadgewrightBinary(), "--input", input,
-                               "--output", dir / c.output, "--label", "3"},
-                              options);
+  return testing_support::badgewright(
+      {"--input", input, "--output", dir / c.output, "--label", "3"}, options,
+      testing_support::seamedBadgewrightBinary());
 }
 
 TEST(SvgBudget, ADocumentOverItsBudgetIsRefusedWithTheReasonAndLeavesNothing) {

@@ -13,6 +13,7 @@
 
 namespace {
 
+using testing_support::badgewright;
 using testing_support::ProcessResult;
 using testing_support::TempDir;
 
@@ -23,11 +24,9 @@ constexpr long kRefusedPeakKilobytes = 200 * 1024;
 constexpr long kRefusedPeakKilobytes = 64 * 1024;
 #endif
 
-ProcessResult badgewright(const std::string& input, const std::string& output,
-                          const std::string& label = "3", const std::vector<std::string>& env = {},
-                          const std::string& binary = testing_support::badgewrightBinary()) {
-  return testing_support::run(
-      {binary, "--input", input, "--output", output, "--label", label, "--color", "#00FF00"}, env);
+std::vector<std::string> job(const std::string& input, const std::string& output,
+                             const std::string& label = "3") {
+  return {"--input", input, "--output", output, "--label", label, "--color", "#00FF00"};
 }
 
 platform::RasterImage readPng(const std::string& path) {
@@ -137,7 +136,7 @@ std::string rsvgConvert() {
 
 // Our pictures of a document without a badge, each within 40 dB of rsvg-convert's at its size.
 void expectAsRsvgConvertDraws(const std::string& document, TempDir& dir) {
-  const ProcessResult result = badgewright(document, dir / "out.iconset", "");
+  const ProcessResult result = badgewright(job(document, dir / "out.iconset", ""));
   ASSERT_EQ(result.status, 0) << result.err;
   for (const auto& [name, edge] : kCompared) {
     const std::string reference = dir / ("ref" + std::to_string(edge) + ".png");
@@ -179,7 +178,7 @@ TEST(SvgInput, AnSvgBaseServesEveryOutputWithTheBadge) {
   TempDir dir;
   testing_support::writeText(dir / "app.svg", handMadeDocuments()[0].second);
   for (const char* output : {"app.icns", "app.ico", "app.iconset"}) {
-    const ProcessResult result = badgewright(dir / "app.svg", dir / output);
+    const ProcessResult result = badgewright(job(dir / "app.svg", dir / output));
     EXPECT_EQ(result.status, 0) << output << ": " << result.err;
   }
   // The badge is drawn on the 1024 px picture.
@@ -214,12 +213,12 @@ TEST(SvgInput, NothingOutsideTheFileIsRead) {
                              "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY x SYSTEM \"file://" +
                                  dir / "words.txt" + "\">]>" +
                                  svg("viewBox=\"0 0 10 10\"", "<text>&x;</text>"));
-  const ProcessResult refs = badgewright(dir / "refs.svg", dir / "refs.iconset", "");
+  const ProcessResult refs = badgewright(job(dir / "refs.svg", dir / "refs.iconset", ""));
   ASSERT_EQ(refs.status, 0) << refs.err;
   const platform::RasterImage picture = readPng(dir / "refs.iconset/icon_512x512@2x.png");
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(testing_support::pixelAt(picture, i * 256 + 128, 128).a, 0) << "reference " << i;
-  const ProcessResult entity = badgewright(dir / "entity.svg", dir / "entity.icns");
+  const ProcessResult entity = badgewright(job(dir / "entity.svg", dir / "entity.icns"));
   EXPECT_EQ(entity.status, 3);
   EXPECT_NE(entity.err.find("Entity 'x' not defined"), std::string::npos) << entity.err;
 }
@@ -230,7 +229,7 @@ TEST(SvgInput, BrokenOrUnreadableDocumentsAreRefusedWithTheReason) {
   testing_support::writeText(dir / "huge.svg",
                              svg("width=\"100000000\" height=\"100000000\"",
                                  "<circle cx=\"50000000\" cy=\"50000000\" r=\"50000000\"/>"));
-  const ProcessResult cut = badgewright(dir / "cut.svg", dir / "out.icns");
+  const ProcessResult cut = badgewright(job(dir / "cut.svg", dir / "out.icns"));
   EXPECT_EQ(cut.status, 3);
   EXPECT_EQ(
       cut.err.rfind("could not load input: " + dir / "cut.svg" + ": librsvg cannot read it", 0), 0u)
@@ -240,7 +239,7 @@ TEST(SvgInput, BrokenOrUnreadableDocumentsAreRefusedWithTheReason) {
   std::string large = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\"><!--";
   large.resize(33 << 20, ' ');
   testing_support::writeText(dir / "large.svg", large + "--></svg>");
-  const ProcessResult tooLarge = badgewright(dir / "large.svg", dir / "out.icns");
+  const ProcessResult tooLarge = badgewright(job(dir / "large.svg", dir / "out.icns"));
   EXPECT_EQ(tooLarge.status, 3);
   EXPECT_EQ(tooLarge.err, "could not load input: " + dir / "large.svg" +
                               ": larger than the 32 MiB an SVG may be\n");
@@ -254,17 +253,18 @@ TEST(SvgInput, BrokenOrUnreadableDocumentsAreRefusedWithTheReason) {
   }
   testing_support::writeText(dir / "uses.svg",
                              svg("viewBox=\"0 0 10 10\"", uses + "</defs><use href=\"#a6\"/>"));
-  const ProcessResult undrawable = badgewright(dir / "uses.svg", dir / "out.icns");
+  const ProcessResult undrawable = badgewright(job(dir / "uses.svg", dir / "out.icns"));
   EXPECT_EQ(undrawable.status, 3);
   EXPECT_EQ(undrawable.err, "could not load input: " + dir / "uses.svg" +
                                 ": librsvg reads it but cannot draw it\n");
   // A declared size is only a shape: the pictures are drawn at the sizes wanted.
-  const ProcessResult huge = badgewright(dir / "huge.svg", dir / "huge.icns");
+  const ProcessResult huge = badgewright(job(dir / "huge.svg", dir / "huge.icns"));
   EXPECT_EQ(huge.status, 0) << huge.err;
   EXPECT_LT(huge.peakKilobytes, kRefusedPeakKilobytes);
   // Without librsvg, an SVG is refused and says what is missing.
-  const ProcessResult missing = badgewright(dir / "huge.svg", dir / "out.icns", "3",
-                                            {"BADGEWRIGHT_LIBRARY_SVG=" + dir / "no-librsvg.so"},
+  testing_support::RunOptions withoutLibrsvg;
+  withoutLibrsvg.env = {"BADGEWRIGHT_LIBRARY_SVG=" + dir / "no-librsvg.so"};
+  const ProcessResult missing = badgewright(job(dir / "huge.svg", dir / "out.icns"), withoutLibrsvg,
                                             testing_support::seamedBadgewrightBinary());
   EXPECT_EQ(missing.status, 3);
   EXPECT_EQ(missing.err, "could not load input: " + dir / "huge.svg" +
@@ -281,7 +281,7 @@ TEST(SvgOutput, TheBadgeGoesInAsVectorsAndEveryOtherByteIsKept) {
   TempDir dir;
   const std::string original = handMadeDocuments()[0].second;
   testing_support::writeText(dir / "app.svg", original);
-  ASSERT_EQ(badgewright(dir / "app.svg", dir / "app.svg").status, 0);
+  ASSERT_EQ(badgewright(job(dir / "app.svg", dir / "app.svg")).status, 0);
   const std::string badged = readText(dir / "app.svg");
   const size_t end = original.rfind("</svg>");
   ASSERT_EQ(badged.substr(0, end), original.substr(0, end));
@@ -292,18 +292,18 @@ TEST(SvgOutput, TheBadgeGoesInAsVectorsAndEveryOtherByteIsKept) {
   EXPECT_EQ(group.find("<text"), std::string::npos) << "the label needs no font";
   EXPECT_NE(group.find("<path d=\"M"), std::string::npos);
   // Again, with another label: our group is replaced; an empty label takes it out.
-  ASSERT_EQ(badgewright(dir / "app.svg", dir / "again.svg", "12").status, 0);
-  ASSERT_EQ(badgewright(dir / "again.svg", dir / "again.svg").status, 0);
+  ASSERT_EQ(badgewright(job(dir / "app.svg", dir / "again.svg", "12")).status, 0);
+  ASSERT_EQ(badgewright(job(dir / "again.svg", dir / "again.svg")).status, 0);
   EXPECT_EQ(readText(dir / "again.svg"), badged);
-  ASSERT_EQ(badgewright(dir / "again.svg", dir / "plain.svg", "").status, 0);
+  ASSERT_EQ(badgewright(job(dir / "again.svg", dir / "plain.svg", "")).status, 0);
   EXPECT_EQ(readText(dir / "plain.svg"), original);
   // An emoji has no outline: it goes in as a picture.
-  ASSERT_EQ(badgewright(dir / "plain.svg", dir / "emoji.svg", "\xF0\x9F\x98\x80").status, 0);
+  ASSERT_EQ(badgewright(job(dir / "plain.svg", dir / "emoji.svg", "\xF0\x9F\x98\x80")).status, 0);
   EXPECT_NE(readText(dir / "emoji.svg").find("xlink:href=\"data:image/png;base64,"),
             std::string::npos);
   // At any scale of units.
   testing_support::writeText(dir / "vast.svg", svg("viewBox=\"0 0 1e7 1e7\"", "<rect/>"));
-  ASSERT_EQ(badgewright(dir / "vast.svg", dir / "vast.svg", "\xF0\x9F\x98\x80").status, 0);
+  ASSERT_EQ(badgewright(job(dir / "vast.svg", dir / "vast.svg", "\xF0\x9F\x98\x80")).status, 0);
   EXPECT_NE(readText(dir / "vast.svg").find("<image "), std::string::npos);
 }
 
@@ -338,7 +338,7 @@ TEST(SvgOutput, EveryWellFormedDocumentIsBadgedInPlaceWithEveryByteKept) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     testing_support::writeBytes(dir / "a.svg", {c.bytes.begin(), c.bytes.end()});
-    const ProcessResult badged = badgewright(dir / "a.svg", dir / "a.svg");
+    const ProcessResult badged = badgewright(job(dir / "a.svg", dir / "a.svg"));
     EXPECT_EQ(badged.status, 0) << badged.err;
     const std::vector<uint8_t> bytes = testing_support::readBytes(dir / "a.svg");
     ASSERT_GE(bytes.size(), 2u);
@@ -356,11 +356,11 @@ TEST(SvgOutput, EveryWellFormedDocumentIsBadgedInPlaceWithEveryByteKept) {
         << group;
     EXPECT_TRUE(now->ends_with(was->substr(end)));
     // An empty label gives the very bytes back.
-    ASSERT_EQ(badgewright(dir / "a.svg", dir / "a.svg", "").status, 0);
+    ASSERT_EQ(badgewright(job(dir / "a.svg", dir / "a.svg", "")).status, 0);
     EXPECT_EQ(testing_support::readBytes(dir / "a.svg"),
               std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
     // And it is drawn as a base like any other document.
-    const ProcessResult icns = badgewright(dir / "a.svg", dir / "a.icns");
+    const ProcessResult icns = badgewright(job(dir / "a.svg", dir / "a.icns"));
     EXPECT_EQ(icns.status, 0) << icns.err;
   }
 }
@@ -368,7 +368,7 @@ TEST(SvgOutput, EveryWellFormedDocumentIsBadgedInPlaceWithEveryByteKept) {
 TEST(SvgOutput, OnlyAnSvgIsBadgedIntoAnSvgAndANonSquareOneSaysWhereTheBadgeWent) {
   TempDir dir;
   testing_support::writeText(dir / "wide.svg", handMadeDocuments()[2].second);
-  const ProcessResult wide = badgewright(dir / "wide.svg", dir / "out.svg");
+  const ProcessResult wide = badgewright(job(dir / "wide.svg", dir / "out.svg"));
   EXPECT_EQ(wide.status, 0);
   EXPECT_EQ(wide.err,
             "svg written: its viewBox is not square, so the badge sits in the bottom-right corner "
@@ -378,10 +378,10 @@ TEST(SvgOutput, OnlyAnSvgIsBadgedIntoAnSvgAndANonSquareOneSaysWhereTheBadgeWent)
   // Physical units as browsers take them, at 96 per inch: 10 mm is 37.795 units, the disc's
   // centre 0.705 of that.
   testing_support::writeText(dir / "mm.svg", svg("width=\"10mm\" height=\"10mm\"", "<rect/>"));
-  ASSERT_EQ(badgewright(dir / "mm.svg", dir / "mm-out.svg").status, 0);
+  ASSERT_EQ(badgewright(job(dir / "mm.svg", dir / "mm-out.svg")).status, 0);
   EXPECT_NE(readText(dir / "mm-out.svg").find("cx=\"26.646\""), std::string::npos);
-  const std::string png = testing_support::sourceDir() + "/samples/App.png";
-  const ProcessResult fromPng = badgewright(png, dir / "png.svg");
+  const std::string png = testing_support::sample("App.png");
+  const ProcessResult fromPng = badgewright(job(png, dir / "png.svg"));
   EXPECT_EQ(fromPng.status, 3);
   EXPECT_EQ(fromPng.err, "could not load input: " + png +
                              ": an .svg output is drawn from an SVG input, and this is not one\n");
@@ -389,7 +389,7 @@ TEST(SvgOutput, OnlyAnSvgIsBadgedIntoAnSvgAndANonSquareOneSaysWhereTheBadgeWent)
   testing_support::writeText(dir / "empty.svg",
                              "<svg xmlns=\"http://www.w3.org/2000/svg\" "
                              "viewBox=\"0 0 10 10\"/>");
-  const ProcessResult empty = badgewright(dir / "empty.svg", dir / "empty-out.svg");
+  const ProcessResult empty = badgewright(job(dir / "empty.svg", dir / "empty-out.svg"));
   EXPECT_EQ(empty.status, 3);
   EXPECT_NE(empty.err.find("its root element has no end tag"), std::string::npos) << empty.err;
 }
@@ -430,8 +430,8 @@ double psnrInsideRing(const platform::RasterImage& a, const platform::RasterImag
 // same size shows it, from 128 px up (below, the raster ring keeps a width of at least 1.5 px,
 // which no fixed vector width can).
 void expectBadgeAsInTheIcns(const std::string& document, TempDir& dir) {
-  ASSERT_EQ(badgewright(document, dir / "raster.iconset").status, 0);
-  const ProcessResult vector = badgewright(document, dir / "vector.svg");
+  ASSERT_EQ(badgewright(job(document, dir / "raster.iconset")).status, 0);
+  const ProcessResult vector = badgewright(job(document, dir / "vector.svg"));
   ASSERT_EQ(vector.status, 0) << vector.err;
   for (const auto& [name, edge] :
        {std::pair{"icon_128x128.png", 128}, std::pair{"icon_256x256.png", 256},

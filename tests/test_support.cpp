@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -16,9 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "platform/graphics/canvas_pixels.h"
+#include "platform/os/files.h"
 
 extern char** environ;
 
@@ -408,6 +411,93 @@ std::map<std::string, std::vector<uint8_t>> treeContents(const std::string& root
     }
   }
   return out;
+}
+
+std::string sample(const std::string& name) { return sourceDir() + "/samples/" + name; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isScratch(const std::string& name) {
+  return name.starts_with(platform::kScratchPrefix) || name.starts_with(".badgewright-kept-");
+}
+
+}  // namespace
+
+std::vector<std::string> scratchIn(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : listDirectory(folder))
+    if (isScratch(name)) found.push_back(name);
+  return found;
+}
+
+namespace {
+
+// The value given to an option among a run's arguments; empty when it has none.
+std::string argumentOf(const std::vector<std::string>& arguments, std::string_view option) {
+  for (size_t i = 0; i + 1 < arguments.size(); ++i)
+    if (arguments[i] == option) return arguments[i + 1];
+  return "";
+}
+
+// The scratch items, by path, where a run on the item at path could leave them: beside it and
+// beside where a link there leads (a run works beside what it replaces), and at any depth
+// inside it when it is a folder. Links inside are not followed.
+std::set<std::string> scratchAround(const std::string& path, const std::string& workingDirectory) {
+  std::set<std::string> found;
+  if (path.empty()) return found;
+  std::error_code ec;
+  fs::path given(path);
+  if (given.is_relative())
+    given = (workingDirectory.empty() ? fs::current_path(ec) : fs::path(workingDirectory)) / given;
+  std::string text = given.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  given = text;
+  std::vector<fs::path> items = {given};
+  if (fs::path resolved = fs::weakly_canonical(given, ec); !ec) items.push_back(resolved);
+  for (const fs::path& item : items) {
+    const fs::path folder = item.parent_path();
+    for (const std::string& name : scratchIn(folder.string()))
+      found.insert((folder / name).string());
+    if (!fs::is_directory(item, ec)) continue;
+    for (auto it = fs::recursive_directory_iterator(
+             item, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (isScratch(it->path().filename().string())) found.insert(it->path().string());
+    }
+  }
+  return found;
+}
+
+std::set<std::string> scratchAroundRun(const std::vector<std::string>& arguments,
+                                       const RunOptions& options) {
+  std::set<std::string> found =
+      scratchAround(argumentOf(arguments, "--output"), options.workingDirectory);
+  found.merge(scratchAround(argumentOf(arguments, "--input"), options.workingDirectory));
+  return found;
+}
+
+}  // namespace
+
+ProcessResult badgewright(const std::vector<std::string>& arguments, RunOptions options,
+                          const std::string& binary, ScratchCheck check) {
+  const TempDir tmp;
+  // An unprivileged run must be able to write there.
+  if (options.asNobody) ::chmod(tmp.path().c_str(), 0777);
+  options.env.push_back("TMPDIR=" + tmp.path());
+  std::vector<std::string> argv = {binary};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const std::set<std::string> before = scratchAroundRun(arguments, options);
+  ProcessResult result = run(argv, options);
+  EXPECT_EQ(listDirectory(tmp.path()), std::vector<std::string>{})
+      << "scratch left behind in the temporary directory";
+  if (check == ScratchCheck::kTemporaryDirectoryOnly) return result;
+  std::vector<std::string> left;
+  for (const std::string& item : scratchAroundRun(arguments, options))
+    if (!before.contains(item)) left.push_back(item);
+  EXPECT_EQ(left, std::vector<std::string>{}) << "scratch left behind";
+  return result;
 }
 
 }  // namespace testing_support

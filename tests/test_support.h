@@ -145,6 +145,28 @@ std::string converterEnv(const std::string& path);
 bool addressSpaceCanBeLimited();
 std::string iconutilBinary();
 std::string sourceDir();
+// A file or folder of the repository's samples.
+std::string sample(const std::string& name);
+
+// The scratch items a run names with platform::kScratchPrefix (or ".badgewright-kept-", an old
+// folder set aside while a new one takes its place) directly in the folder.
+std::vector<std::string> scratchIn(const std::string& folder);
+
+// What the runner below checks a run left.
+enum class ScratchCheck {
+  kEverywhere,
+  // Only the run's own temporary directory: for a run killed on purpose, whose scratch beside its
+  // target the next run there clears, and for a run beside others on the same target, whose
+  // scratch is there until they end.
+  kTemporaryDirectoryOnly,
+};
+// Runs badgewright (the binary given) with the arguments and a temporary directory of its own,
+// and checks that the run left no scratch: nothing in that directory, and no scratch item that
+// was not there before beside the input or the output (or where a link there leads) or anywhere
+// inside either when it is a folder.
+ProcessResult badgewright(const std::vector<std::string>& arguments, RunOptions options = {},
+                          const std::string& binary = badgewrightBinary(),
+                          ScratchCheck check = ScratchCheck::kEverywhere);
 
 // A canvas's whole storage: its straight bytes, then its exact area's 16-bit values.
 std::vector<uint8_t> canvasStorage(platform::Canvas& canvas);
