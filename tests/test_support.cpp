@@ -22,6 +22,7 @@
 
 #include "platform/graphics/canvas_pixels.h"
 #include "platform/os/files.h"
+#include "platform/os/folder_replace.h"
 
 extern char** environ;
 
