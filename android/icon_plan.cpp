@@ -132,9 +132,9 @@ std::optional<IconPlan> planIcon(const ResFolder& res, const std::string& folder
     const bool drawnInline = own.reference.empty() && own.holdsElement;
     if (!drawnInline && !isPlainReference(own.reference)) {
       if (!monochrome)
-        plan.warnings += plan.path +
-                         ": its foreground is neither named by a reference nor drawn inline, so "
-                         "it has no badge\n";
+        plan.warnings.push_back(plan.path +
+                                ": its foreground is neither named by a reference nor drawn "
+                                "inline, so it has no badge");
       continue;
     }
     if (!badged) continue;
@@ -162,7 +162,7 @@ LayerEdit editLayer(const IconPlan& icon, const LayerPlan& layer, bool clearedMa
                    (!layer.cleared ? std::string("is no picture or drawable in this folder")
                                    : "cannot be drawn here (" + std::string(why) + ")") +
                    ", so on a themed icon the badge's label shows only where that layer is "
-                   "clear\n";
+                   "clear";
   const std::string badge = drawableReference(layer.monochrome ? kMonochromeBadgeName : kBadgeName);
   std::string list;
   if (!layer.reference.empty()) {

@@ -51,7 +51,7 @@ struct IconPlan {
   std::string document;           // as the folder holds it
   std::string original;           // as it was before an earlier run pointed its layers at our lists
   std::vector<LayerPlan> layers;  // foreground first
-  std::string warnings;           // one line each
+  std::vector<std::string> warnings;  // one line each, without its newline
 };
 
 // The plan for the mipmap folder's file `file` of `res`; nothing when it is no adaptive icon (or
@@ -68,7 +68,7 @@ std::optional<IconPlan> planIcon(const ResFolder& res, const std::string& folder
 struct LayerEdit {
   std::vector<OurFile> files;
   std::string reference;
-  std::string warning;
+  std::string warning;  // one line without its newline; empty for none
 };
 LayerEdit editLayer(const IconPlan& icon, const LayerPlan& layer, bool clearedMade,
                     std::string_view why);

@@ -215,12 +215,12 @@ IconRun runOn(const android::ResFolder& res, const std::string& file, bool badge
   android::ReferenceGraph graph = android::referenceGraphOf(res);
   run.plan = android::planIcon(res, "mipmap-anydpi-v26", file, graph, badged);
   if (!run.plan || !run.plan->refused.empty()) return run;
-  run.warnings = run.plan->warnings;
+  for (const std::string& warning : run.plan->warnings) run.warnings += warning + "\n";
   std::vector<std::string> references;
   for (const android::LayerPlan& layer : run.plan->layers) {
     android::LayerEdit edit = android::editLayer(*run.plan, layer, clearedMade, "no vector");
     run.files.insert(run.files.end(), edit.files.begin(), edit.files.end());
-    run.warnings += edit.warning;
+    if (!edit.warning.empty()) run.warnings += edit.warning + "\n";
     references.push_back(edit.reference);
   }
   run.edited = android::editedIcon(*run.plan, references).value_or("");

@@ -110,13 +110,9 @@ std::string badgeAssetName(const std::vector<std::string>& taken) {
 Result<platform::Written> writeBadgedBundle(const IconBundle& source,
                                             const std::optional<platform::RasterImage>& badge,
                                             const std::string& outputPath) {
-  try {
-    return platform::replaceDirectory(
-        outputPath, [&](const std::string& built) { return build(source, badge, built); },
-        platform::permissionBits(source.directory), source.directory);
-  } catch (const std::bad_alloc&) {
-    return IconError{"catalog", 3, "not enough memory"};
-  }
+  return platform::replaceDirectory(
+      outputPath, [&](const std::string& built) { return build(source, badge, built); },
+      platform::permissionBits(source.directory), source.directory);
 }
 
 }  // namespace catalog

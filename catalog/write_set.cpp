@@ -75,13 +75,9 @@ Result<void> build(const AppIconSet& source, const DrawPicture& draw, const std:
 
 Result<platform::Written> writeBadgedSet(const AppIconSet& source, const DrawPicture& draw,
                                          const std::string& outputPath) {
-  try {
-    return platform::replaceDirectory(
-        outputPath, [&](const std::string& built) { return build(source, draw, built); },
-        platform::permissionBits(source.directory), source.directory);
-  } catch (const std::bad_alloc&) {
-    return IconError{"catalog", 3, "not enough memory"};
-  }
+  return platform::replaceDirectory(
+      outputPath, [&](const std::string& built) { return build(source, draw, built); },
+      platform::permissionBits(source.directory), source.directory);
 }
 
 }  // namespace catalog

@@ -25,7 +25,7 @@ struct Resources {
   const android::ResFolder& source;
   const std::string& copy;
   bool overrides;
-  std::string& warnings;
+  Notes& notes;
 };
 
 Outcome failedWrite(const IconError& error) {
@@ -71,7 +71,7 @@ Outcome clearedPng(const platform::RasterImage& picture, std::vector<uint8_t>& p
       platform::encodePng(*clear, clear->width(), clear->height());
   if (!encoded) return writeFailed(OutputName::kAndroid, "could not encode the badge");
   png = std::move(*encoded);
-  return {0, ""};
+  return Notes{};
 }
 
 // Writes the cleared copies of the layer's own pictures that are square PNG or WebP pictures;
@@ -86,12 +86,12 @@ Outcome writeClearedPictures(const Resources& r, const android::ClearedCopy& cop
         platform::decodePicture(mapped.value().bytes());
     if (!decoded) return undecodable(picture.from, mapped.value().bytes());
     std::vector<uint8_t> png;
-    if (Outcome outcome = clearedPng(*decoded, png); outcome.status != 0) return outcome;
+    if (Outcome outcome = clearedPng(*decoded, png); !outcome.ok()) return outcome;
     if (Result<void> error = writeOurs(r, picture.folder, copy.name + ".png", png); !error.ok())
       return failedWrite(error.error());
     made = true;
   }
-  return {0, ""};
+  return Notes{};
 }
 
 // Writes the cleared copies of a layer drawn from text (a vector, or drawables around vectors,
@@ -115,7 +115,7 @@ Outcome writeDrawnCleared(const Resources& r, const android::DrawableIndex& draw
             : android::layerSvg(copy.reference, pixelsPerDp, resources);
     if (!svg.ok()) {
       why = svg.error().description;
-      return {0, ""};
+      return Notes{};
     }
     // A layer of vectors and colours alone is the same text at every density: read once.
     if (!drawn || svg.value() != drawnText) {
@@ -125,7 +125,7 @@ Outcome writeDrawnCleared(const Resources& r, const android::DrawableIndex& draw
           {reinterpret_cast<const uint8_t*>(drawnText.data()), drawnText.size()});
       if (!parsed.ok()) {
         why = parsed.error().description;
-        return {0, ""};
+        return Notes{};
       }
       drawn = std::move(parsed.value());
     }
@@ -133,17 +133,16 @@ Outcome writeDrawnCleared(const Resources& r, const android::DrawableIndex& draw
     if (!picture) {
       const std::optional<IconError> failure = drawn->failure();
       why = failure ? failure->description : "it could not be drawn";
-      return {0, ""};
+      return Notes{};
     }
-    if (Outcome outcome = clearedPng(*picture, pngs.emplace_back()); outcome.status != 0)
-      return outcome;
+    if (Outcome outcome = clearedPng(*picture, pngs.emplace_back()); !outcome.ok()) return outcome;
   }
   for (size_t i = 0; i < pngs.size(); ++i)
     if (Result<void> error = writeOurs(r, copy.densityFolders[i], copy.name + ".png", pngs[i]);
         !error.ok())
       return failedWrite(error.error());
   made = true;
-  return {0, ""};
+  return Notes{};
 }
 
 // Which badge drawables the adaptive icons need.
@@ -159,26 +158,26 @@ Outcome badgeAdaptiveIcon(const Resources& r, std::optional<android::DrawableInd
                           android::ReferenceGraph& graph, Badges& badges) {
   const std::optional<android::IconPlan> plan =
       android::planIcon(r.source, folder, file, graph, !r.job.label.empty());
-  if (!plan) return {0, ""};  // no adaptive icon: copied as it is
+  if (!plan) return Notes{};  // no adaptive icon: copied as it is
   // A message about the icon names it.
   if (!plan->refused.empty()) return loadFailed(plan->path, plan->refused);
-  r.warnings += plan->warnings;
+  r.notes.insert(r.notes.end(), plan->warnings.begin(), plan->warnings.end());
   std::vector<std::string> references;
   for (const android::LayerPlan& layer : plan->layers) {
     bool made = false;
     std::string why;
     if (layer.cleared) {
-      if (Outcome outcome = writeClearedPictures(r, *layer.cleared, made); outcome.status != 0)
+      if (Outcome outcome = writeClearedPictures(r, *layer.cleared, made); !outcome.ok())
         return outcome;
       if (!made) {
         if (!drawables) drawables = android::drawableIndexOf(r.source);
         if (Outcome outcome = writeDrawnCleared(r, *drawables, *layer.cleared, made, why);
-            outcome.status != 0)
+            !outcome.ok())
           return outcome;
       }
     }
     android::LayerEdit edit = android::editLayer(*plan, layer, made, why);
-    r.warnings += edit.warning;
+    if (!edit.warning.empty()) r.notes.push_back(std::move(edit.warning));
     for (const android::OurFile& ours : edit.files)
       if (Result<void> error = writeOurs(r, ours.folder, ours.file, ours.text); !error.ok())
         return failedWrite(error.error());
@@ -188,7 +187,7 @@ Outcome badgeAdaptiveIcon(const Resources& r, std::optional<android::DrawableInd
   if (const std::optional<std::string> edited = android::editedIcon(*plan, references))
     if (Result<void> error = writeOurs(r, folder, file, *edited); !error.ok())
       return failedWrite(error.error());
-  return {0, ""};
+  return Notes{};
 }
 
 // The badge drawable for every density, in colour or for monochrome layers.
@@ -206,7 +205,7 @@ Outcome writeBadgeDrawables(const Resources& r, bool monochrome) {
         !error.ok())
       return failedWrite(error.error());
   }
-  return {0, ""};
+  return Notes{};
 }
 
 // Writes the adaptive foreground picture `file` of the mipmap folder with the badge where an
@@ -217,12 +216,12 @@ Outcome badgeForegroundPicture(const Resources& r, const std::string& folder,
   const std::string from = android::pathIn(r.source, folder, file);
   Result<platform::MappedFile> mapped =
       platform::MappedFile::open(from, platform::kLimits.maxInputBytes);
-  if (!mapped.ok()) return {0, ""};
+  if (!mapped.ok()) return Notes{};
   const std::span<const uint8_t> bytes = mapped.value().bytes();
   std::optional<std::vector<uint8_t>> out;
   const bool webp = platform::sniffFormat(bytes) == platform::PictureFormat::kWebp;
   if (r.job.label.empty()) {
-    if (!r.overrides) return {0, ""};
+    if (!r.overrides) return Notes{};
     out.emplace(bytes.begin(), bytes.end());
   } else {
     const std::optional<platform::RasterImage> picture = platform::decodePicture(bytes);
@@ -241,7 +240,7 @@ Outcome badgeForegroundPicture(const Resources& r, const std::string& folder,
   }
   if (Result<void> error = writeOurs(r, folder, file, *out); !error.ok())
     return failedWrite(error.error());
-  return {0, ""};
+  return Notes{};
 }
 
 }  // namespace
@@ -249,7 +248,7 @@ Outcome badgeForegroundPicture(const Resources& r, const std::string& folder,
 bool isAndroidResources(const std::string& path) { return android::isResFolder(path); }
 
 Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const std::string& source,
-                              const std::string& copy, bool overrides, std::string& warnings) {
+                              const std::string& copy, bool overrides, Notes& notes) {
   const android::Removal removal =
       android::earlierRunFiles(android::readResFolder(copy), overrides);
   for (const std::string& path : removal.paths)
@@ -258,7 +257,7 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const st
   if (removal.error) return failedWrite(*removal.error);
 
   const android::ResFolder res = android::readResFolder(source);
-  const Resources r{pipeline, job, res, copy, overrides, warnings};
+  const Resources r{pipeline, job, res, copy, overrides, notes};
   android::ReferenceGraph graph = android::referenceGraphOf(res);
   std::optional<android::DrawableIndex> drawables;
   Badges badges;
@@ -270,16 +269,16 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const st
       if (platform::hasSuffixIgnoringCase(entry.name, ".xml")) {
         const Outcome outcome =
             badgeAdaptiveIcon(r, drawables, folder->name, entry.name, graph, badges);
-        if (outcome.status != 0) return outcome;
+        if (!outcome.ok()) return outcome;
       } else if (!platform::hasSuffixIgnoringCase(entry.name, ".9.png")) {
         pictures.emplace_back(folder->name, entry.name);
       }
     }
   }
   if (badges.colour)
-    if (Outcome outcome = writeBadgeDrawables(r, false); outcome.status != 0) return outcome;
+    if (Outcome outcome = writeBadgeDrawables(r, false); !outcome.ok()) return outcome;
   if (badges.monochrome)
-    if (Outcome outcome = writeBadgeDrawables(r, true); outcome.status != 0) return outcome;
+    if (Outcome outcome = writeBadgeDrawables(r, true); !outcome.ok()) return outcome;
 
   // The square pictures of the mipmap folders that the adaptive icons do not draw from, each
   // badged by its role.
@@ -303,7 +302,7 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const st
       case android::PictureRole::kBackgroundLayer:
         continue;
       case android::PictureRole::kForegroundLayer:
-        if (Outcome outcome = badgeForegroundPicture(r, c.folder, c.file); outcome.status != 0)
+        if (Outcome outcome = badgeForegroundPicture(r, c.folder, c.file); !outcome.ok())
           return outcome;
         continue;
       case android::PictureRole::kLauncher:
@@ -313,10 +312,10 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const st
       return failedWrite(error.error());
     const Outcome outcome = runs[i](pipeline, job.on(android::pathIn(res, c.folder, c.file),
                                                      joinPath(joinPath(copy, c.folder), c.file)));
-    if (outcome.status != 0) return outcome;
-    warnings += outcome.message;
+    if (!outcome.ok()) return outcome;
+    notes.insert(notes.end(), outcome.value().begin(), outcome.value().end());
   }
-  return {0, ""};
+  return Notes{};
 }
 
 }  // namespace cli

@@ -36,7 +36,7 @@ Outcome runAppIconSet(const Pipeline& pipeline, const Job& job) {
     return drawSlot(pipeline, job, slot, nullptr);
   };
   const Result<platform::Written> result = pipeline.writeSet(set.value(), draw, job.output);
-  if (!result.ok()) return notDrawn(job.input, result.error(), OutputName::kAssetCatalog);
+  if (!result.ok()) return stageFailed(result.error(), job.input, OutputName::kAssetCatalog);
   return written(result, OutputName::kAssetCatalog);
 }
 

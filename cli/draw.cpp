@@ -10,7 +10,7 @@ Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Job& job,
   if (slot.own) {
     std::optional<platform::RasterImage> picture = slot.own();
     if (!picture || picture->width() != slot.edge || picture->height() != slot.edge)
-      return IconError{std::string(kUndecodable), 0, slot.name + " does not decode"};
+      return IconError{"draw", 0, slot.name + " does not decode", Stage::kLoad};
     own = platform::Image::fromPicture(std::move(*picture));
   }
   std::optional<platform::RasterImage> image =
@@ -18,15 +18,9 @@ Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Job& job,
   // A document whose drawing exceeded its budget is refused, whatever was drawn of it.
   if (!own)
     if (std::optional<IconError> failure = base->failure())
-      return IconError{std::string(kUndecodable), 0, failure->description};
-  if (!image) return IconError{std::string(kUndrawn), 0, slot.name};
+      return IconError{"draw", 0, failure->description, Stage::kLoad};
+  if (!image) return IconError{"draw", 0, slot.name, Stage::kDraw};
   return std::move(*image);
-}
-
-Outcome notDrawn(const std::string& input, const IconError& error, OutputName what) {
-  if (error.domain == kUndecodable) return loadFailed(input, error.description);
-  if (error.domain == kUndrawn) return renderFailed(error.description);
-  return written(Result<void>(error), what);
 }
 
 }  // namespace cli

@@ -23,20 +23,12 @@ struct Slot {
   std::optional<platform::Color> color = std::nullopt;
 };
 
-// The domains of a slot's failures: its own picture does not decode at its edge, or the base is
-// a document whose drawing exceeded its budget (either way the input is unloadable, with the
-// reason), or the renderer gave nothing.
-inline constexpr std::string_view kUndecodable = "undecodable";
-inline constexpr std::string_view kUndrawn = "undrawn";
-
 // The slot's picture with the badge of the job's label and colour: from its own picture, which
-// must decode at edge x edge, else from base, which must then be given.
+// must decode at edge x edge, else from base, which must then be given. The error's stage is
+// kLoad when the slot's own picture does not decode at its edge or the base is a document whose
+// drawing exceeded its budget (with the reason), kDraw when the renderer gave nothing (naming
+// the slot); messages.h's `stageFailed` tells them.
 Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Job& job, const Slot& slot,
                                        const platform::Image* base);
-
-// The outcome of a failed drawing of the input's pictures: status 3 for an undecodable picture,
-// 4 for one the renderer could not draw; any other error is the writer's, told as "<what> write
-// failed".
-Outcome notDrawn(const std::string& input, const IconError& error, OutputName what);
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "cli/driver.h"
 
+#include <cerrno>
 #include <new>
 
 #include "cli/formats.h"
@@ -46,6 +47,40 @@ platform::FolderLocks lockTargets(const Job& job) {
   return locks;
 }
 
+IconError outOfMemory(Stage stage) {
+  return IconError{"memory", ENOMEM, "not enough memory", stage};
+}
+
+// The stage's work, memory running out in it being that stage's failure: the one place a run
+// turns std::bad_alloc into an error.
+template <class Work>
+auto inStage(Stage stage, Work work) {
+  return [stage, work](const auto&... arguments) -> decltype(work(arguments...)) {
+    try {
+      return work(arguments...);
+    } catch (const std::bad_alloc&) {
+      return outOfMemory(stage);
+    }
+  };
+}
+
+// The whole job, once the locks are held.
+Outcome runJob(const Pipeline& pipeline, const Job& job) {
+  const bool plainFolder = isPlainFolder(job.input);
+  const OutputFormat& format = outputFormatFor(job.output, plainFolder);
+  if (format.name != OutputName::kIconBundle && isIconBundle(job.input))
+    return loadFailed(job.input, "an .icon bundle is badged only into an .icon output");
+  // A folder's icons keep their own formats: it is badged into a folder, or (as before folders
+  // were) into an .icns or icon set from the one Xcode icon set it holds.
+  if (plainFolder && format.singleFile)
+    return loadFailed(job.input, "a folder is badged into a folder, not into a single file");
+  try {
+    return format.run(pipeline, job);
+  } catch (const std::bad_alloc&) {
+    return stageFailed(outOfMemory(Stage::kWrite), job.input, format.name);
+  }
+}
+
 }  // namespace
 
 Args args;
@@ -55,31 +90,23 @@ std::vector<iconset::RenderedEntry> rendered;
 
 Pipeline realPipeline() {
   return Pipeline{
-      input::loadBaseImage,
+      inStage(Stage::kLoad, input::loadBaseImage),
       [](const platform::Image& base, int size, const std::string& label,
          const platform::Color& badge) { return render::renderIcon(base, size, label, badge); },
-      iconset::writeIcns,
-      iconset::writeIconsetFolder,
-      catalog::readAppIconSet,
-      catalog::writeBadgedSet,
-      catalog::readIconBundle,
-      catalog::writeBadgedBundle};
+      inStage(Stage::kWrite, iconset::writeIcns),
+      inStage(Stage::kWrite, iconset::writeIconsetFolder),
+      inStage(Stage::kLoad, catalog::readAppIconSet),
+      inStage(Stage::kWrite, catalog::writeBadgedSet),
+      inStage(Stage::kLoad, catalog::readIconBundle),
+      inStage(Stage::kWrite, catalog::writeBadgedBundle)};
 }
 
-Outcome runDriver(const Pipeline& pipeline) {
-  if (!args.input || !args.output) return usageMessage();
+platform::Exit runDriver(const Pipeline& pipeline) {
+  if (!args.input || !args.output) return exitOf(usageMessage());
   const Job job = jobFrom(args);
   badgeColor = job.color;
   const platform::FolderLocks locks = lockTargets(job);
-  const bool plainFolder = isPlainFolder(job.input);
-  const OutputFormat& format = outputFormatFor(job.output, plainFolder);
-  if (format.kind != OutputKind::kIconBundle && isIconBundle(job.input))
-    return loadFailed(job.input, "an .icon bundle is badged only into an .icon output");
-  // A folder's icons keep their own formats: it is badged into a folder, or (as before folders
-  // were) into an .icns or icon set from the one Xcode icon set it holds.
-  if (plainFolder && format.singleFile)
-    return loadFailed(job.input, "a folder is badged into a folder, not into a single file");
-  return format.run(pipeline, job);
+  return exitOf(runJob(pipeline, job));
 }
 
 int badgewrightMain(int argc, const char* const* argv) {
@@ -88,15 +115,15 @@ int badgewrightMain(int argc, const char* const* argv) {
   // bookkeeping, which cannot finish the run either.
   try {
     args = parseArgs(argc, argv);
-    const Outcome outcome = runDriver(realPipeline());
+    const platform::Exit exit = runDriver(realPipeline());
     // Messages are UTF-8; a path given in other bytes is shown with U+FFFD in their place.
-    if (!outcome.message.empty())
-      platform::writeStandardError(platform::decodeUtf8Lossy(outcome.message));
-    return outcome.status;
+    if (!exit.message.empty())
+      platform::writeStandardError(platform::decodeUtf8Lossy(exit.message));
+    return exit.status;
   } catch (const std::bad_alloc&) {
-    const Outcome outcome = writeFailed(OutputName::kIcns, "not enough memory");
-    platform::writeStandardError(outcome.message);
-    return outcome.status;
+    const platform::Exit exit = exitOf(writeFailed(OutputName::kIcns, "not enough memory"));
+    platform::writeStandardError(exit.message);
+    return exit.status;
   }
 }
 

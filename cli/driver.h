@@ -28,7 +28,9 @@ extern platform::Color badgeColor;
 extern const std::array<SizeEntry, 10> sizes;
 extern std::vector<iconset::RenderedEntry> rendered;
 
-// The pieces the driver calls; main uses the real ones, tests small fakes.
+// The pieces the driver calls; main uses the real ones, tests small fakes. Memory running out in
+// a real one ends its call as a failure of its stage (loading or writing); the renderer gives
+// nothing.
 struct Pipeline {
   std::function<Result<platform::Image>(const std::string& path)> loadBase;
   std::function<std::optional<platform::RasterImage>(const platform::Image& base, int size,
@@ -58,8 +60,6 @@ struct Pipeline {
 };
 Pipeline realPipeline();
 
-using Outcome = platform::Outcome;
-
 // Runs the whole job on the parsed arguments in the global `args`, holding the locks that make
 // runs on one target take turns from before reading until the output is in place (runs in one
 // folder wait for each other). Entries that share a pixel
@@ -68,7 +68,9 @@ using Outcome = platform::Outcome;
 // own picture at its own pixel size, one at a time (files of identical bytes once); that needs a
 // folder as input. An ".icon" output gets the badge alone, drawn at 1024 px over a transparent
 // base, as a layer; an ".icon" input is read for no other output.
-Outcome runDriver(const Pipeline& pipeline);
+// Gives the exit status and what to write to standard error; memory running out anywhere else in
+// the run fails it as the output's write.
+platform::Exit runDriver(const Pipeline& pipeline);
 
 // The process entry: parses argv, runs, writes the message to standard error in one write.
 int badgewrightMain(int argc, const char* const* argv);

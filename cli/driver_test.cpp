@@ -96,7 +96,7 @@ TEST(Driver, MissingPathPrintsUsageBeforeTouchingInput) {
                  Args(std::nullopt, std::nullopt, "3", "#FF0000")}) {
     args = a;
     Fakes fakes;
-    const Outcome outcome = runDriver(fakes.pipeline());
+    const platform::Exit outcome = runDriver(fakes.pipeline());
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.message,
               "usage: badgewright --input <base.icns> --output <out.icns> --label <text> --color "
@@ -110,7 +110,7 @@ TEST(Driver, UnloadableInputIsStatus3WithThePathUnchanged) {
     args = Args(path, "");
     Fakes fakes;
     fakes.loads = false;
-    const Outcome outcome = runDriver(fakes.pipeline());
+    const platform::Exit outcome = runDriver(fakes.pipeline());
     EXPECT_EQ(outcome.status, 3);
     EXPECT_EQ(outcome.message, std::string("could not load input: ") + path + "\n");
     EXPECT_EQ(fakes.calls.size(), 1u);
@@ -120,7 +120,7 @@ TEST(Driver, UnloadableInputIsStatus3WithThePathUnchanged) {
 TEST(Driver, RendersEachPixelSizeOnceAndHandsTheTenEntriesToTheWriter) {
   args = Args("in.icns", "", "12", "bogus");
   Fakes fakes;
-  const Outcome outcome = runDriver(fakes.pipeline());
+  const platform::Exit outcome = runDriver(fakes.pipeline());
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.message, "");
   // The largest first, so that its encoding overlaps the drawing of the others.
@@ -152,7 +152,7 @@ TEST(Driver, FailedRendersAreSkippedAndAllFailedIsStatus4) {
 
   Fakes all;
   all.renderFails = {16, 32, 64, 128, 256, 512, 1024};
-  const Outcome outcome = runDriver(all.pipeline());
+  const platform::Exit outcome = runDriver(all.pipeline());
   EXPECT_EQ(outcome.status, 4);
   EXPECT_EQ(outcome.message, "no sizes rendered\n");
   EXPECT_EQ(all.calls.back(), "render 16 ");
@@ -185,7 +185,7 @@ TEST(Driver, WriterErrorIsStatus5WithItsDescriptionUntrimmed) {
   args = Args("in", "out");
   Fakes fakes;
   fakes.writeError = IconError{"icns", 1, "iconutil failed: bad\n"};
-  const Outcome outcome = runDriver(fakes.pipeline());
+  const platform::Exit outcome = runDriver(fakes.pipeline());
   EXPECT_EQ(outcome.status, 5);
   EXPECT_EQ(outcome.message, "icns write failed: iconutil failed: bad\n\n");
   EXPECT_EQ(fakes.calls.back(), "write 10 out");
@@ -194,40 +194,40 @@ TEST(Driver, WriterErrorIsStatus5WithItsDescriptionUntrimmed) {
 TEST(Driver, TheOutputPathChoosesTheWriter) {
   const struct {
     const char* path;
-    OutputKind kind;
-  } kinds[] = {{"out.icns", OutputKind::kIcns},
-               {"out", OutputKind::kIcns},
-               {"", OutputKind::kIcns},
-               {"App.iconset.icns", OutputKind::kIcns},
-               {"App.xcassets", OutputKind::kIcns},
-               {"App.iconset", OutputKind::kIconsetFolder},
-               {"b/App.ICONSET//", OutputKind::kIconsetFolder},
-               {".iconset", OutputKind::kIconsetFolder},
-               {"AppIcon.appiconset", OutputKind::kAppIconSet},
-               {"x/AppIcon.AppIconSet/", OutputKind::kAppIconSet},
-               {"App.icon", OutputKind::kIconBundle},
-               {"App.ICON/", OutputKind::kIconBundle},
-               {"App.icons", OutputKind::kIcns},
-               {"icon.ICO", OutputKind::kIco},
-               {"App.svg", OutputKind::kSvg},
-               {"App.svgz", OutputKind::kIcns},
-               {"128x128@2x.png", OutputKind::kPng},
-               {"ic_launcher.WEBP", OutputKind::kWebp},
-               {"App.png.icns", OutputKind::kIcns}};
-  for (const auto& k : kinds) EXPECT_EQ(outputKindFor(k.path), k.kind) << k.path;
+    OutputName kind;
+  } kinds[] = {{"out.icns", OutputName::kIcns},
+               {"out", OutputName::kIcns},
+               {"", OutputName::kIcns},
+               {"App.iconset.icns", OutputName::kIcns},
+               {"App.xcassets", OutputName::kIcns},
+               {"App.iconset", OutputName::kIconSet},
+               {"b/App.ICONSET//", OutputName::kIconSet},
+               {".iconset", OutputName::kIconSet},
+               {"AppIcon.appiconset", OutputName::kAssetCatalog},
+               {"x/AppIcon.AppIconSet/", OutputName::kAssetCatalog},
+               {"App.icon", OutputName::kIconBundle},
+               {"App.ICON/", OutputName::kIconBundle},
+               {"App.icons", OutputName::kIcns},
+               {"icon.ICO", OutputName::kIco},
+               {"App.svg", OutputName::kSvg},
+               {"App.svgz", OutputName::kIcns},
+               {"128x128@2x.png", OutputName::kPng},
+               {"ic_launcher.WEBP", OutputName::kWebp},
+               {"App.png.icns", OutputName::kIcns}};
+  for (const auto& k : kinds) EXPECT_EQ(outputNameFor(k.path), k.kind) << k.path;
 
   args = Args("in.icns", "out/App.iconset/", "3");
   Fakes folder;
   EXPECT_EQ(runDriver(folder.pipeline()).status, 0);
   EXPECT_EQ(folder.calls.back(), "folder 10 out/App.iconset/");
   folder.writeError = IconError{"posix", 13, "could not create out: Permission denied"};
-  const Outcome failed = runDriver(folder.pipeline());
+  const platform::Exit failed = runDriver(folder.pipeline());
   EXPECT_EQ(failed.status, 5);
   EXPECT_EQ(failed.message, "icon set write failed: could not create out: Permission denied\n");
   // A warning is no failure: the output is in place, and the user learns where the old one is.
   folder.writeError.reset();
   folder.warning = "could not remove out/.badgewright-scratch-1: Permission denied";
-  const Outcome warned = runDriver(folder.pipeline());
+  const platform::Exit warned = runDriver(folder.pipeline());
   EXPECT_EQ(warned.status, 0);
   EXPECT_EQ(warned.message,
             "icon set written, but the old copy was left behind: could not remove "
@@ -255,7 +255,7 @@ TEST(Driver, AnIconSetOutputRedrawsEveryFileAtItsOwnSize) {
                        {"b.png", 32, 32, true, ""},
                        {"dark.png", 16, 16, true, "luminosity=dark"},
                        {"store.png", 64, 64, false, ""}});
-  const Outcome outcome = runDriver(fakes.pipeline());
+  const platform::Exit outcome = runDriver(fakes.pipeline());
   EXPECT_EQ(outcome.status, 0) << outcome.message;
   // The writer draws each file as it goes; the set's pictures never reach the base loader.
   const std::vector<std::string> expected = {"load set " + input.path(),
@@ -284,7 +284,7 @@ TEST(Driver, AnIconSetOutputFailsAsTheStageThatFailed) {
     std::optional<catalog::AppIconSet> set;
     std::vector<int> renderFails;
     std::optional<IconError> writeError;
-    Outcome outcome;
+    platform::Exit outcome;
     bool loads = true;  // whether the base loads
   } cases[] = {
       {"a missing input",
@@ -339,7 +339,7 @@ TEST(Driver, AnIconSetOutputFailsAsTheStageThatFailed) {
     fakes.loads = c.loads;
     fakes.renderFails = c.renderFails;
     fakes.writeError = c.writeError;
-    const Outcome outcome = runDriver(fakes.pipeline());
+    const platform::Exit outcome = runDriver(fakes.pipeline());
     EXPECT_EQ(outcome.status, c.outcome.status) << c.name;
     EXPECT_EQ(outcome.message, c.outcome.message) << c.name;
   }
@@ -352,7 +352,7 @@ TEST(Driver, AnIconBundleOutputGetsTheBadgeAloneOrNoneForAnEmptyLabel) {
     args = Args(dir / "App.icon", "Out.icon", label);
     Fakes fakes;
     fakes.bundle = catalog::IconBundle{dir / "App.icon", "{}", {}};
-    const Outcome outcome = runDriver(fakes.pipeline());
+    const platform::Exit outcome = runDriver(fakes.pipeline());
     EXPECT_EQ(outcome.status, 0) << outcome.message;
     std::vector<std::string> expected = {"load bundle " + dir / "App.icon", "render 1024 7",
                                          "write bundle Out.icon"};
@@ -367,7 +367,7 @@ TEST(Driver, AnIconBundleOutputGetsTheBadgeAloneOrNoneForAnEmptyLabel) {
   EXPECT_TRUE(refused.calls.empty());
   args = Args(dir.path(), "Out.icon", "7");
   Fakes notBundle;
-  const Outcome outcome = runDriver(notBundle.pipeline());
+  const platform::Exit outcome = runDriver(notBundle.pipeline());
   EXPECT_EQ(outcome.status, 5);
   EXPECT_EQ(outcome.message,
             "icon bundle write failed: the input is not an .icon bundle: " + dir.path() + "\n");

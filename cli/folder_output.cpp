@@ -27,9 +27,9 @@ Run runForFileAt(const std::string& path) {
 // stays one, whatever the source holds now. Android resource folders take their own rules, read
 // from the source (an earlier run's layers name files the copy loses first). Folders of no format
 // of their own are walked, with the folders still to visit on the heap. The first run that fails
-// ends the walk with its outcome; warnings are gathered.
+// ends the walk with its outcome; notes are gathered.
 Outcome badgeTree(const Pipeline& pipeline, const Job& job, const std::string& source,
-                  const std::string& copy, std::string& warnings) {
+                  const std::string& copy, Notes& notes) {
   std::vector<std::string> pending = {""};
   while (!pending.empty()) {
     const std::string folder = std::move(pending.back());
@@ -37,8 +37,8 @@ Outcome badgeTree(const Pipeline& pipeline, const Job& job, const std::string& s
     const std::string here = folder.empty() ? copy : platform::joinPath(copy, folder);
     if (isAndroidResources(here)) {
       const std::string from = folder.empty() ? source : platform::joinPath(source, folder);
-      if (Outcome outcome = badgeAndroidResources(pipeline, job, from, here, false, warnings);
-          outcome.status != 0)
+      if (Outcome outcome = badgeAndroidResources(pipeline, job, from, here, false, notes);
+          !outcome.ok())
         return outcome;
       continue;
     }
@@ -60,11 +60,11 @@ Outcome badgeTree(const Pipeline& pipeline, const Job& job, const std::string& s
       }
       if (!run) continue;
       const Outcome outcome = run(pipeline, job.on(item, item));
-      if (outcome.status != 0) return outcome;
-      warnings += outcome.message;
+      if (!outcome.ok()) return outcome;
+      notes.insert(notes.end(), outcome.value().begin(), outcome.value().end());
     }
   }
-  return {0, ""};
+  return Notes{};
 }
 
 // Fills `built` with what a run in place may change of the folder `source`: folders, the items
@@ -105,8 +105,8 @@ Result<void> copyIcons(const std::string& source, const std::string& built,
 // The message with each path in the copy told as the path the user knows: a load failure names
 // the input's item, anything else the output's.
 std::string withUserPaths(std::string message, const std::string& copy, const std::string& input,
-                          const std::string& output, int status) {
-  const std::string& shown = status == 3 ? input : output;
+                          const std::string& output, Stage stage) {
+  const std::string& shown = stage == Stage::kLoad ? input : output;
   for (size_t at = 0; (at = message.find(copy, at)) != std::string::npos;) {
     message.replace(at, copy.size(), shown);
     at += shown.size();
@@ -136,8 +136,9 @@ Outcome runFolder(const Pipeline& pipeline, const Job& job) {
   const bool overrides = isAndroidResources(source) && !platform::sameItem(source, target);
   const bool targetIsFolder = platform::itemKind(target, true) == platform::ItemKind::kDirectory;
   const std::string start = overrides ? target : source;
-  std::string warnings, copy;
-  Outcome failed{0, ""};
+  std::string copy;
+  Notes notes;
+  std::optional<IconError> walkFailed;  // what ended the walk of the copy
   // In place, only what may change is copied: a folder of thousands of files around one icon
   // costs what the icon does.
   const bool inPlace =
@@ -159,10 +160,11 @@ Outcome runFolder(const Pipeline& pipeline, const Job& job) {
           return error.error();
     }
     platform::seams::pauseAt("copied");
-    failed = overrides ? badgeAndroidResources(pipeline, job, source, built, true, warnings)
-                       : badgeTree(pipeline, job, source, built, warnings);
-    if (failed.status != 0) return IconError{"folder", failed.status, ""};
-    return {};
+    const Outcome walked = overrides
+                               ? badgeAndroidResources(pipeline, job, source, built, true, notes)
+                               : badgeTree(pipeline, job, source, built, notes);
+    if (!walked.ok()) walkFailed = walked.error();
+    return walked.ok() ? Result<void>() : walked.error();
   };
   // A build type's resource folder is often not there yet (app/src/debug/res): the folders
   // made for it go again when the run fails.
@@ -179,14 +181,21 @@ Outcome runFolder(const Pipeline& pipeline, const Job& job) {
   const Result<platform::Written> result = platform::replaceDirectory(
       target, build, platform::permissionBits(overrides && targetIsFolder ? target : source), start,
       &leftAlone);
-  Outcome outcome = failed.status != 0 ? failed : written(result, OutputName::kFolder);
-  if (outcome.status != 0)
+  const Outcome outcome = walkFailed ? *walkFailed : written(result, OutputName::kFolder);
+  const auto told = [&](std::string message, Stage stage) {
+    return copy.empty() ? message : withUserPaths(std::move(message), copy, source, target, stage);
+  };
+  if (!outcome.ok()) {
     for (const std::string& folder : madeFolders) platform::removeEmptyFolder(folder);
-  if (!copy.empty())
-    outcome.message = withUserPaths(outcome.message, copy, source, target, outcome.status);
-  if (outcome.status == 0 && outcome.message.empty())
-    return {0, withUserPaths(warnings, copy, source, target, 3)};
-  return outcome;
+    IconError error = outcome.error();
+    error.description = told(std::move(error.description), error.stage);
+    return error;
+  }
+  // The items' notes name the input's items; the folder's own, the output.
+  Notes all;
+  for (std::string& note : notes) all.push_back(told(std::move(note), Stage::kLoad));
+  for (const std::string& note : outcome.value()) all.push_back(told(note, Stage::kWrite));
+  return all;
 }
 
 }  // namespace cli

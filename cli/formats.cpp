@@ -19,29 +19,29 @@ bool isSquareWebp(std::span<const uint8_t> bytes) { return pictureRunFor(bytes) 
 // any other path gets.
 constexpr OutputFormat kOutputFormats[] = {
     {".appiconset",
+     OutputName::kAssetCatalog,
      false,
-     OutputKind::kAppIconSet,
      runAppIconSet,
      false,
      {".appiconset", ".xcassets"},
      true,
      nullptr},
-    {".icon", false, OutputKind::kIconBundle, runIconBundle, false, {".icon"}, true, nullptr},
+    {".icon", OutputName::kIconBundle, false, runIconBundle, false, {".icon"}, true, nullptr},
     {".iconset",
+     OutputName::kIconSet,
      false,
-     OutputKind::kIconsetFolder,
      runIconsetFolder,
      false,
      {".iconset"},
      false,
      nullptr},
-    {".ico", false, OutputKind::kIco, runIco, true, {}, false, isIcon},
-    {".svg", false, OutputKind::kSvg, runSvg, true, {}, false, platform::looksLikeSvg},
-    {".png", false, OutputKind::kPng, runPng, true, {}, false, isSquarePng},
-    {".webp", false, OutputKind::kWebp, runWebp, true, {}, false, isSquareWebp},
-    {".icns", false, OutputKind::kIcns, runIcns, false, {}, false, icns::looksLikeIcns},
-    {"", true, OutputKind::kFolder, runFolder, false, {}, false, nullptr},
-    {"", false, OutputKind::kIcns, runIcns, false, {}, false, nullptr},
+    {".ico", OutputName::kIco, false, runIco, true, {}, false, isIcon},
+    {".svg", OutputName::kSvg, false, runSvg, true, {}, false, platform::looksLikeSvg},
+    {".png", OutputName::kPng, false, runPng, true, {}, false, isSquarePng},
+    {".webp", OutputName::kWebp, false, runWebp, true, {}, false, isSquareWebp},
+    {".icns", OutputName::kIcns, false, runIcns, false, {}, false, icns::looksLikeIcns},
+    {"", OutputName::kFolder, true, runFolder, false, {}, false, nullptr},
+    {"", OutputName::kIcns, false, runIcns, false, {}, false, nullptr},
 };
 
 }  // namespace
@@ -57,8 +57,8 @@ const OutputFormat& outputFormatFor(const std::string& outputPath, bool plainFol
   return kOutputFormats[std::size(kOutputFormats) - 1];
 }
 
-OutputKind outputKindFor(const std::string& outputPath, bool plainFolderInput) {
-  return outputFormatFor(outputPath, plainFolderInput).kind;
+OutputName outputNameFor(const std::string& outputPath, bool plainFolderInput) {
+  return outputFormatFor(outputPath, plainFolderInput).name;
 }
 
 bool isPlainFolder(const std::string& path) {

@@ -11,22 +11,10 @@
 
 namespace cli {
 
-enum class OutputKind {
-  kIcns,
-  kIconsetFolder,
-  kAppIconSet,
-  kIconBundle,
-  kIco,
-  kSvg,
-  kPng,
-  kWebp,
-  kFolder
-};
-
 struct OutputFormat {
   std::string_view suffix;  // the output path's ending, ASCII case ignored; empty for any
+  OutputName name;          // what the format is, as messages name it
   bool forPlainFolder;      // chosen only for a plain folder input
-  OutputKind kind;
   Run run;
   bool singleFile;  // the output is one file, which a plain folder is not badged into
   // Folder inputs named so are this format's own, never plain folders (an Xcode set's catalog as
@@ -41,7 +29,7 @@ std::span<const OutputFormat> outputFormats();
 // The format an output path asks for, by its ending (ASCII case ignored, trailing slashes too),
 // and for a path of no known ending by whether the input is a plain folder.
 const OutputFormat& outputFormatFor(const std::string& outputPath, bool plainFolderInput = false);
-OutputKind outputKindFor(const std::string& outputPath, bool plainFolderInput = false);
+OutputName outputNameFor(const std::string& outputPath, bool plainFolderInput = false);
 
 // A folder that is none of the folder formats an input may be.
 bool isPlainFolder(const std::string& path);

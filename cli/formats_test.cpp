@@ -57,7 +57,7 @@ TEST(Formats, FoldersOfAFormatsOwnAreNoPlainFolders) {
   testing_support::writeText(dir / "file", "x");
   EXPECT_FALSE(isPlainFolder(dir / "file"));
   // A plain folder's own output is a folder; single files are refused for it.
-  EXPECT_EQ(outputFormatFor("out", true).kind, OutputKind::kFolder);
+  EXPECT_EQ(outputFormatFor("out", true).name, OutputName::kFolder);
   for (const char* single : {"a.ico", "a.svg", "a.png", "a.webp"})
     EXPECT_TRUE(outputFormatFor(single, true).singleFile) << single;
   for (const char* folder : {"a.icns", "a.iconset", "a.appiconset", "a.icon"})

@@ -66,7 +66,7 @@ Outcome runIco(const Pipeline& pipeline, const Job& job) {
   for (const Entry& entry : entries) {
     Result<platform::RasterImage> image =
         drawSlot(pipeline, job, entry.slot, base ? &*base : nullptr);
-    if (!image.ok()) return notDrawn(job.input, image.error(), OutputName::kIco);
+    if (!image.ok()) return stageFailed(image.error(), job.input, OutputName::kIco);
     if (entry.original) {
       Result<ico::EncodedEntry> bytes = ico::encodeAs(*entry.original, image.value());
       // The entry's stored pixels are read again: the input must still hold them.

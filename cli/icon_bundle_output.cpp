@@ -26,7 +26,7 @@ Outcome runIconBundle(const Pipeline& pipeline, const Job& job) {
         platform::Image::fromPicture(platform::RasterImage(kCanvas, kCanvas, std::move(clear)));
     Result<platform::RasterImage> image =
         drawSlot(pipeline, job, {kCanvas, {}, "the badge"}, &base);
-    if (!image.ok()) return notDrawn(job.input, image.error(), OutputName::kIconBundle);
+    if (!image.ok()) return stageFailed(image.error(), job.input, OutputName::kIconBundle);
     badge = std::move(image.value());
   }
   return written(pipeline.writeBundle(bundle.value(), badge, job.output), OutputName::kIconBundle);

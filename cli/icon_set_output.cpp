@@ -30,8 +30,8 @@ Outcome runIconSet(const Pipeline& pipeline, const Job& job, bool folder) {
   for (const int edge : edges) {
     if (!drawn.empty() && drawn.back().size == edge) continue;
     Result<platform::RasterImage> image = drawSlot(pipeline, job, {edge, {}, ""}, &*base);
-    if (!image.ok() && image.error().domain == kUndecodable)
-      return notDrawn(job.input, image.error(), OutputName::kIcns);
+    if (!image.ok() && image.error().stage == Stage::kLoad)
+      return stageFailed(image.error(), job.input, OutputName::kIcns);
     if (!image.ok()) {
       failed.push_back(edge);
       continue;
@@ -60,7 +60,7 @@ Outcome runIconSet(const Pipeline& pipeline, const Job& job, bool folder) {
   if (folder) return written(pipeline.writeFolder(rendered, job.output), OutputName::kIconSet);
   if (Result<void> error = pipeline.write(rendered, job.output); !error.ok())
     return writeFailed(OutputName::kIcns, error.error().description);
-  return {0, ""};
+  return Notes{};
 }
 
 }  // namespace

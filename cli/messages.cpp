@@ -23,7 +23,9 @@ constexpr std::array<OutputName, 10> kEveryOutput = {
     OutputName::kIco,    OutputName::kSvg,     OutputName::kPng,          OutputName::kWebp,
     OutputName::kFolder, OutputName::kAndroid};
 
-platform::Outcome line(int status, std::string text) { return {status, std::move(text) + "\n"}; }
+IconError ending(Stage stage, std::string text) {
+  return IconError{"badgewright", static_cast<int>(stage), std::move(text), stage};
+}
 
 }  // namespace
 
@@ -53,27 +55,48 @@ std::string_view nameOf(OutputName output) {
   return "output";
 }
 
-platform::Outcome usageMessage() { return line(2, std::string(kUsage)); }
+IconError usageMessage() { return ending(Stage::kUsage, std::string(kUsage)); }
 
-platform::Outcome loadFailed(const std::string& input, const std::string& why) {
-  return line(3, std::string(kLoadFailed) + input + (why.empty() ? "" : ": " + why));
+IconError loadFailed(const std::string& input, const std::string& why) {
+  return ending(Stage::kLoad, std::string(kLoadFailed) + input + (why.empty() ? "" : ": " + why));
 }
 
-platform::Outcome noSizesRendered() { return line(4, std::string(kNoSizes)); }
+IconError noSizesRendered() { return ending(Stage::kDraw, std::string(kNoSizes)); }
 
-platform::Outcome renderFailed(const std::string& what) {
-  return line(4, std::string(kRenderFailed) + what);
+IconError renderFailed(const std::string& what) {
+  return ending(Stage::kDraw, std::string(kRenderFailed) + what);
 }
 
-platform::Outcome writeFailed(OutputName output, const std::string& reason) {
-  return line(5, std::string(nameOf(output)) + std::string(kWriteFailed) + reason);
+IconError writeFailed(OutputName output, const std::string& reason) {
+  return ending(Stage::kWrite, std::string(nameOf(output)) + std::string(kWriteFailed) + reason);
 }
 
-platform::Outcome oldCopyLeftBehind(OutputName output, const std::string& reason) {
-  return line(0, std::string(nameOf(output)) + std::string(kLeftBehind) + reason);
+IconError stageFailed(const IconError& error, const std::string& input, OutputName output) {
+  switch (error.stage) {
+    case Stage::kLoad:
+      return loadFailed(input, error.description);
+    case Stage::kDraw:
+      return renderFailed(error.description);
+    case Stage::kUsage:
+    case Stage::kWrite:
+      break;
+  }
+  return writeFailed(output, error.description);
 }
 
-platform::Outcome badgeInCentredSquare() { return line(0, std::string(kCentredSquare)); }
+std::string oldCopyLeftBehind(OutputName output, const std::string& reason) {
+  return std::string(nameOf(output)) + std::string(kLeftBehind) + reason;
+}
+
+std::string badgeInCentredSquare() { return std::string(kCentredSquare); }
+
+platform::Exit exitOf(const Outcome& outcome) {
+  if (!outcome.ok())
+    return {static_cast<int>(outcome.error().stage), outcome.error().description + "\n"};
+  std::string text;
+  for (const std::string& note : outcome.value()) text += note + "\n";
+  return {0, std::move(text)};
+}
 
 std::span<const MessageForm> messageForms() {
   static const std::string loadFailed = std::string(kLoadFailed) + "<path>";

@@ -5,7 +5,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/os/errors.h"
 #include "platform/os/process.h"
 
 namespace cli {
@@ -25,20 +27,34 @@ enum class OutputName {
 };
 std::string_view nameOf(OutputName output);
 
+// What a run that succeeded tells on standard error: warnings that do not undo its output, one
+// line each (without its newline), in the order they arose.
+using Notes = std::vector<std::string>;
+
+// How a run ends: its notes, or the error that ended it, whose stage is the exit status and whose
+// description is the whole message.
+using Outcome = Result<Notes>;
+
+// The exit status and the text for standard error of a run that ended so.
+platform::Exit exitOf(const Outcome& outcome);
+
 // Status 2: an option the run needs is missing; the usage line.
-platform::Outcome usageMessage();
+IconError usageMessage();
 // Status 3: the input (named by its path) cannot be loaded, with the reason when one is given.
-platform::Outcome loadFailed(const std::string& input, const std::string& why = "");
+IconError loadFailed(const std::string& input, const std::string& why = "");
 // Status 4: no size of an .icns could be drawn.
-platform::Outcome noSizesRendered();
+IconError noSizesRendered();
 // Status 4: a picture (named) could not be drawn.
-platform::Outcome renderFailed(const std::string& what);
+IconError renderFailed(const std::string& what);
 // Status 5: the output could not be written, for the reason.
-platform::Outcome writeFailed(OutputName output, const std::string& reason);
-// Status 0, a warning: a folder output is in place, but what it replaced was left behind.
-platform::Outcome oldCopyLeftBehind(OutputName output, const std::string& reason);
-// Status 0, a warning: an SVG's badge sits in the largest centred square of its viewBox.
-platform::Outcome badgeInCentredSquare();
+IconError writeFailed(OutputName output, const std::string& reason);
+// The message of an error of a stage of the run on `input` into `output`: a load failure names
+// the input, a drawing failure what was drawn, any other the output (writeFailed).
+IconError stageFailed(const IconError& error, const std::string& input, OutputName output);
+// A warning: a folder output is in place, but what it replaced was left behind.
+std::string oldCopyLeftBehind(OutputName output, const std::string& reason);
+// A warning: an SVG's badge sits in the largest centred square of its viewBox.
+std::string badgeInCentredSquare();
 
 // The forms of the messages as the documents write them, what a run fills in as <...>, each
 // output's name as <output>.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "tests/test_support.h"
@@ -59,23 +60,42 @@ TEST(Messages, EveryFormIsInTheReadmeAndTheManualPage) {
 }
 
 TEST(Messages, OneLineEachWithItsStatus) {
-  EXPECT_EQ(loadFailed("a b.icns").message, "could not load input: a b.icns\n");
-  EXPECT_EQ(loadFailed("x", "why").message, "could not load input: x: why\n");
-  EXPECT_EQ(writeFailed(OutputName::kIconSet, "full").message, "icon set write failed: full\n");
-  EXPECT_EQ(oldCopyLeftBehind(OutputName::kFolder, "x").message,
-            "folder written, but the old copy was left behind: x\n");
-  const platform::Outcome outcomes[] = {usageMessage(),
-                                        loadFailed("x"),
-                                        noSizesRendered(),
-                                        renderFailed("x"),
-                                        writeFailed(OutputName::kIco, "x"),
-                                        oldCopyLeftBehind(OutputName::kIco, "x"),
-                                        badgeInCentredSquare()};
+  EXPECT_EQ(exitOf(loadFailed("a b.icns")).message, "could not load input: a b.icns\n");
+  EXPECT_EQ(exitOf(loadFailed("x", "why")).message, "could not load input: x: why\n");
+  EXPECT_EQ(exitOf(writeFailed(OutputName::kIconSet, "full")).message,
+            "icon set write failed: full\n");
+  EXPECT_EQ(exitOf(Notes{oldCopyLeftBehind(OutputName::kFolder, "x"), badgeInCentredSquare()}),
+            (platform::Exit{0, "folder written, but the old copy was left behind: x\n" +
+                                   std::string(messageForms()[6].form) + "\n"}));
+  const Outcome outcomes[] = {usageMessage(),
+                              loadFailed("x"),
+                              noSizesRendered(),
+                              renderFailed("x"),
+                              writeFailed(OutputName::kIco, "x"),
+                              Notes{oldCopyLeftBehind(OutputName::kIco, "x")},
+                              Notes{badgeInCentredSquare()}};
   const int statuses[] = {2, 3, 4, 4, 5, 0, 0};
   for (size_t i = 0; i < std::size(outcomes); ++i) {
-    EXPECT_EQ(outcomes[i].status, statuses[i]) << outcomes[i].message;
-    EXPECT_EQ(outcomes[i].status, messageForms()[i].status) << outcomes[i].message;
-    EXPECT_TRUE(outcomes[i].message.ends_with("\n"));
+    const platform::Exit exit = exitOf(outcomes[i]);
+    EXPECT_EQ(exit.status, statuses[i]) << exit.message;
+    EXPECT_EQ(exit.status, messageForms()[i].status) << exit.message;
+    EXPECT_EQ(std::count(exit.message.begin(), exit.message.end(), '\n'), 1) << exit.message;
+  }
+}
+
+// A failure of a stage is told by that stage's message, whatever operation it came from.
+TEST(Messages, AStagesFailureIsToldAsThatStage) {
+  const struct {
+    Stage stage;
+    const char* message;
+  } cases[] = {{Stage::kLoad, "could not load input: in.png: it broke\n"},
+               {Stage::kDraw, "could not render: it broke\n"},
+               {Stage::kWrite, "svg write failed: it broke\n"}};
+  for (const auto& c : cases) {
+    const platform::Exit exit =
+        exitOf(stageFailed(IconError{"any", 7, "it broke", c.stage}, "in.png", OutputName::kSvg));
+    EXPECT_EQ(exit.status, static_cast<int>(c.stage));
+    EXPECT_EQ(exit.message, c.message);
   }
 }
 

@@ -9,17 +9,17 @@ Outcome undecodable(const std::string& input, std::span<const uint8_t> bytes) {
   return loadFailed(input, missing ? missing->description : "");
 }
 
-Outcome written(const Result<void>& error, OutputName what) {
-  if (error.ok()) return {0, ""};
-  return writeFailed(what, error.error().description);
+Outcome written(const Result<void>& result, OutputName what) {
+  if (!result.ok()) return writeFailed(what, result.error().description);
+  return Notes{};
 }
 
 // Old content that could not be removed does not undo the output, which is in place, but the
 // user must learn where it was left.
 Outcome written(const Result<platform::Written>& result, OutputName what) {
-  if (!result.ok()) return written(Result<void>(result.error()), what);
-  if (const auto& warning = result.value().warning) return oldCopyLeftBehind(what, *warning);
-  return {0, ""};
+  if (!result.ok()) return writeFailed(what, result.error().description);
+  if (const auto& warning = result.value().warning) return Notes{oldCopyLeftBehind(what, *warning)};
+  return Notes{};
 }
 
 bool isIconBundle(const std::string& path) {

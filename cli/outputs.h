@@ -43,10 +43,9 @@ bool isAndroidResources(const std::string& path);
 // layers with the badge drawables above them; an earlier run's resources of ours in `copy` go
 // first. `copy` holds a whole copy of `source`, or with `overrides` what the output folder held,
 // which then gets only the files that override the source's (and loses other files of the
-// resources written, and the adaptive icons an earlier run wrote). Warnings are added to
-// `warnings`.
+// resources written, and the adaptive icons an earlier run wrote). Warnings are added to `notes`.
 Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const std::string& source,
-                              const std::string& copy, bool overrides, std::string& warnings);
+                              const std::string& copy, bool overrides, Notes& notes);
 
 // The outcome of a picture file that did not decode (loadFailed), with the reason when it is a
 // library the picture's format needs that could not be loaded.

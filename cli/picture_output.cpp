@@ -46,7 +46,7 @@ Outcome runPicture(const Pipeline& pipeline, const Job& job, bool webp) {
   }
   platform::seams::pauseAt("loaded");
   Result<platform::RasterImage> image = drawSlot(pipeline, job, slot, base ? &*base : nullptr);
-  if (!image.ok()) return notDrawn(job.input, image.error(), OutputName::kPng);
+  if (!image.ok()) return stageFailed(image.error(), job.input, OutputName::kPng);
   base.reset();
   const OutputName what = webp ? OutputName::kWebp : OutputName::kPng;
   const std::optional<std::vector<uint8_t>> bytes =

@@ -48,8 +48,8 @@ Outcome runSvg(const Pipeline&, const Job& job) {
       written(platform::replaceFile(
                   job.output, {reinterpret_cast<const uint8_t*>(badged.data()), badged.size()}),
               OutputName::kSvg);
-  if (outcome.status == 0 && box->width != box->height && !job.label.empty())
-    return badgeInCentredSquare();
+  if (outcome.ok() && box->width != box->height && !job.label.empty())
+    return Notes{badgeInCentredSquare()};
   return outcome;
 }
 

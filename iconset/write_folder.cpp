@@ -28,12 +28,8 @@ Result<void> build(const std::vector<RenderedEntry>& entries, const std::string&
 
 Result<platform::Written> writeIconsetFolder(const std::vector<RenderedEntry>& entries,
                                              const std::string& outputPath) {
-  try {
-    return platform::replaceDirectory(
-        outputPath, [&](const std::string& built) { return build(entries, built); });
-  } catch (const std::bad_alloc&) {
-    return IconError{"icns", 1, "not enough memory"};
-  }
+  return platform::replaceDirectory(
+      outputPath, [&](const std::string& built) { return build(entries, built); });
 }
 
 }  // namespace iconset

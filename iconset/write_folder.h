@@ -12,6 +12,7 @@ namespace iconset {
 // built beside outputPath, put in place with platform::replaceDirectory (other files of an
 // existing folder are kept), with no conversion. On failure whatever was at outputPath is as it
 // was and nothing built is left; replaceDirectory's warning on success, else the first error.
+// Memory running out throws std::bad_alloc, nothing built left.
 Result<platform::Written> writeIconsetFolder(const std::vector<RenderedEntry>& entries,
                                              const std::string& outputPath);
 

@@ -45,13 +45,7 @@ Result<void> stageAndConvert(const std::vector<RenderedEntry>& cgImages,
 
 Result<void> writeIcnsWith(const std::vector<RenderedEntry>& cgImages,
                            const std::string& outputPath, const std::string& converter) {
-  // Memory running out is a failure like any other; the scratch directory's guard has removed
-  // it by the time this returns.
-  try {
-    return stageAndConvert(cgImages, outputPath, converter);
-  } catch (const std::bad_alloc&) {
-    return IconError{"icns", 1, "not enough memory"};
-  }
+  return stageAndConvert(cgImages, outputPath, converter);
 }
 
 Result<void> writeIcns(const std::vector<RenderedEntry>& cgImages, const std::string& outputPath) {

@@ -13,7 +13,8 @@ namespace iconset {
 // sharing one picture (RasterImage copies) share its encoding. The scratch directory is removed on
 // every way out once the iconset folder exists. A link at outputPath is written through (the
 // converter is given what it finally names); an item there that is no regular file is refused
-// before anything is written. Nothing on success, else the first error.
+// before anything is written. Nothing on success, else the first error; memory running out
+// throws std::bad_alloc, the scratch directory removed.
 Result<void> writeIcns(const std::vector<RenderedEntry>& cgImages, const std::string& outputPath);
 
 // The same with the converter executable given; writeIcns passes converterPath().

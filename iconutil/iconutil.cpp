@@ -23,7 +23,7 @@ const char kUsage[] =
     "usage: iconutil -c icns [-o file.icns] dir.iconset | iconutil -c iconset [-o dir.iconset] "
     "file.icns";
 
-platform::Outcome fail(const std::string& message) { return {1, "iconutil: " + message + "\n"}; }
+platform::Exit fail(const std::string& message) { return {1, "iconutil: " + message + "\n"}; }
 
 // The size table's entries in the order Apple's converter writes their chunks.
 std::array<const icns::SizeTableEntry*, icns::kSizeTable.size()> inChunkOrder() {
@@ -32,7 +32,7 @@ std::array<const icns::SizeTableEntry*, icns::kSizeTable.size()> inChunkOrder() 
   return out;
 }
 
-platform::Outcome toIcns(const std::string& inputArg, std::optional<std::string> output) {
+platform::Exit toIcns(const std::string& inputArg, std::optional<std::string> output) {
   const std::string input = platform::withoutTrailingSlashes(inputArg);
   if (!input.ends_with(".iconset")) return fail(input + ": not an .iconset directory");
   if (platform::itemKind(input, true) != platform::ItemKind::kDirectory)
@@ -163,7 +163,7 @@ std::string nameFor(const icns::TypeInfo& info) {
   return entry ? entry->fileName() : icns::iconsetFileName(info.edge, 1);
 }
 
-platform::Outcome toIconset(const std::string& input, std::optional<std::string> output) {
+platform::Exit toIconset(const std::string& input, std::optional<std::string> output) {
   if (!output) {
     const std::string base = input.ends_with(".icns") ? input.substr(0, input.size() - 5) : input;
     output = base + ".iconset";
@@ -207,7 +207,7 @@ platform::Outcome toIconset(const std::string& input, std::optional<std::string>
   return {0, ""};
 }
 
-platform::Outcome convert(const std::vector<std::string>& arguments) {
+platform::Exit convert(const std::vector<std::string>& arguments) {
   std::optional<std::string> mode, output, input;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
@@ -229,7 +229,7 @@ platform::Outcome convert(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-platform::Outcome runIconutil(const std::vector<std::string>& arguments) {
+platform::Exit runIconutil(const std::vector<std::string>& arguments) {
   // Memory running out is a failure like any other; what was built beside the output is gone.
   try {
     return convert(arguments);
@@ -241,7 +241,7 @@ platform::Outcome runIconutil(const std::vector<std::string>& arguments) {
 int iconutilMain(int argc, const char* const* argv) {
   platform::prepareProcess();
   try {
-    const platform::Outcome outcome = runIconutil({argv + 1, argv + argc});
+    const platform::Exit outcome = runIconutil({argv + 1, argv + argc});
     if (!outcome.message.empty())
       platform::writeStandardError(platform::decodeUtf8Lossy(outcome.message));
     return outcome.status;

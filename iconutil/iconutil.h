@@ -12,7 +12,7 @@ namespace iconutil {
 // The result is built beside the output and renamed into place, so a failure leaves nothing at
 // the output path and an existing file there untouched.
 // The status is 0 on success; on failure the message is one line for standard error.
-platform::Outcome runIconutil(const std::vector<std::string>& arguments);
+platform::Exit runIconutil(const std::vector<std::string>& arguments);
 
 // The entry: arguments after the program name; writes the message in one write.
 int iconutilMain(int argc, const char* const* argv);

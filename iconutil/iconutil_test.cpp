@@ -51,7 +51,7 @@ std::vector<std::string> typesOf(const std::vector<uint8_t>& file) {
 TEST(Iconutil, IcnsInAppleOrderWithArgbForSmallOneX) {
   TempDir dir;
   const std::string iconset = makeIconset(dir);
-  const platform::Outcome outcome = iconutil::runIconutil({"-c", "icns", iconset});
+  const platform::Exit outcome = iconutil::runIconutil({"-c", "icns", iconset});
   EXPECT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(outcome.message, "");
   const std::vector<uint8_t> file = testing_support::readBytes(dir / "App.icns");
@@ -89,7 +89,7 @@ TEST(Iconutil, RoundTripBackToAnIconset) {
   const std::string iconset = makeIconset(dir);
   ASSERT_EQ(iconutil::runIconutil({"-c", "icns", "-o", dir / "x.icns", iconset}).status, 0);
   const mode_t umask = ::umask(022);
-  const platform::Outcome back = iconutil::runIconutil({"-c", "iconset", dir / "x.icns"});
+  const platform::Exit back = iconutil::runIconutil({"-c", "iconset", dir / "x.icns"});
   ::umask(umask);
   ASSERT_EQ(back.status, 0) << back.message;
   // Built privately, the folder is a new folder like any other once in place.
@@ -160,7 +160,7 @@ TEST(Iconutil, RefusalsLeaveTheOutputUntouched) {
     const std::string iconset = makeIconset(dir);
     c.spoil(iconset);
     testing_support::writeText(dir / "out.icns", "precious");
-    const platform::Outcome outcome =
+    const platform::Exit outcome =
         iconutil::runIconutil({"-c", "icns", "-o", dir / "out.icns", iconset});
     EXPECT_NE(outcome.status, 0) << c.name;
     EXPECT_NE(outcome.message.find(c.says), std::string::npos) << c.name << ": " << outcome.message;
@@ -178,7 +178,7 @@ TEST(Iconutil, AFaultyPictureIsReportedBeforeAnOutputThatCannotBeWritten) {
   TempDir dir;
   const std::string iconset = makeIconset(dir);
   testing_support::writeText(iconset + "/icon_512x512@2x.png", "text");
-  const platform::Outcome outcome =
+  const platform::Exit outcome =
       iconutil::runIconutil({"-c", "icns", "-o", dir / "missing/out.icns", iconset});
   EXPECT_NE(outcome.status, 0);
   EXPECT_NE(outcome.message.find("icon_512x512@2x.png: not a valid PNG file"), std::string::npos)
@@ -199,7 +199,7 @@ TEST(Iconutil, CommandLineAndInputErrors) {
       {"-c", "icns", "-o", dir / "no/dir/out.icns", makeIconset(dir)},
   };
   for (const auto& call : calls) {
-    const platform::Outcome outcome = iconutil::runIconutil(call);
+    const platform::Exit outcome = iconutil::runIconutil(call);
     EXPECT_NE(outcome.status, 0);
     EXPECT_FALSE(outcome.message.empty());
     EXPECT_EQ(outcome.message.back(), '\n');

@@ -134,14 +134,7 @@ Result<platform::Image> loadFile(const std::string& path) {
 
 }  // namespace
 
-// Memory running out while loading means the input could not be loaded.
-Result<platform::Image> loadBaseImage(const std::string& path) {
-  try {
-    return loadFile(path);
-  } catch (const std::bad_alloc&) {
-    return kNotABase;
-  }
-}
+Result<platform::Image> loadBaseImage(const std::string& path) { return loadFile(path); }
 
 Result<platform::Image> decodeBaseImage(std::span<const uint8_t> bytes) {
   try {

@@ -49,9 +49,10 @@ void writeStandardError(std::string_view message);
 
 // How a run of one of our executables ends: its exit status, and the message it writes to
 // standard error (empty for none).
-struct Outcome {
+struct Exit {
   int status = 0;
   std::string message;
+  bool operator==(const Exit&) const = default;
 };
 
 }  // namespace platform
