@@ -98,7 +98,9 @@ Pipeline realPipeline() {
       inStage(Stage::kLoad, catalog::readAppIconSet),
       inStage(Stage::kWrite, catalog::writeBadgedSet),
       inStage(Stage::kLoad, catalog::readIconBundle),
-      inStage(Stage::kWrite, catalog::writeBadgedBundle)};
+      inStage(Stage::kWrite, catalog::writeBadgedBundle),
+      platform::MappedFile::open,
+      platform::replaceFile};
 }
 
 platform::Exit runDriver(const Pipeline& pipeline) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "iconset/rendered_entry.h"
 #include "platform/graphics/image.h"
 #include "platform/os/folder_replace.h"
+#include "platform/os/mapped_file.h"
 #include "platform/os/process.h"
 #include "render/color.h"
 
@@ -57,6 +60,10 @@ struct Pipeline {
                                           const std::optional<platform::RasterImage>& badge,
                                           const std::string& outputPath)>
       writeBundle;
+  // The bytes of an input file of at most maxBytes, and a one-file output put in place whole
+  // (platform::replaceFile): what the single-file outputs do to the file system.
+  std::function<Result<platform::MappedFile>(const std::string& path, uint64_t maxBytes)> readFile;
+  std::function<Result<void>(const std::string& path, std::span<const uint8_t> bytes)> replaceFile;
 };
 Pipeline realPipeline();
 

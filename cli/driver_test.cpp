@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <map>
 #include <tuple>
 
 #include "cli/formats.h"
+#include "ico/ico.h"
+#include "platform/codecs/codecs.h"
+#include "svg/badge_edit.h"
 #include "tests/test_support.h"
 
 namespace cli {
@@ -26,8 +31,10 @@ struct Fakes {
   std::optional<catalog::AppIconSet> set;  // what loadSet gives; nothing: an error
   std::vector<std::string> calls;
   std::vector<std::pair<std::string, RasterImage>> drawn;  // what the set writer had drawn
-  std::optional<catalog::IconBundle> bundle;  // what loadBundle gives; nothing: an error
-  std::optional<RasterImage> badge;           // what writeBundle was given
+  std::optional<catalog::IconBundle> bundle;          // what loadBundle gives; nothing: an error
+  std::optional<RasterImage> badge;                   // what writeBundle was given
+  std::map<std::string, std::vector<uint8_t>> files;  // the file system the one-file outputs see
+  std::optional<IconError> replaceError;              // what replacing any of them gives
 
   // What the folder writers give: writeError, or success.
   Result<platform::Written> written() const {
@@ -87,6 +94,17 @@ struct Fakes {
           calls.push_back("write bundle " + out);
           badge = given;
           return written();
+        },
+        [this](const std::string& path, uint64_t) -> Result<platform::MappedFile> {
+          const auto file = files.find(path);
+          if (file == files.end()) return IconError{"posix", ENOENT, "no file " + path};
+          return platform::MappedFile::holding(file->second);
+        },
+        [this](const std::string& path, std::span<const uint8_t> bytes) -> Result<void> {
+          calls.push_back("replace " + path);
+          if (replaceError) return *replaceError;
+          files[path] = {bytes.begin(), bytes.end()};
+          return {};
         }};
   }
 };
@@ -372,6 +390,116 @@ TEST(Driver, AnIconBundleOutputGetsTheBadgeAloneOrNoneForAnEmptyLabel) {
   EXPECT_EQ(outcome.message,
             "icon bundle write failed: the input is not an .icon bundle: " + dir.path() + "\n");
   EXPECT_TRUE(notBundle.calls.empty());
+}
+
+// The one-file outputs run on files held in memory: each reads its input and puts its output in
+// place only through the pipeline, and tells a failure of either as its own stage's.
+TEST(Driver, OneFileOutputsReadAndWriteThroughThePipeline) {
+  const std::vector<uint8_t> png =
+      platform::encodePng(testing_support::solidPicture(32, 32, 9, 9, 9, 255), 32, 32).value();
+  const std::vector<uint8_t> wide =
+      platform::encodePng(testing_support::solidPicture(32, 16, 9, 9, 9, 255), 32, 16).value();
+  const auto sample = [](const char* name) {
+    return testing_support::readBytes(testing_support::sourceDir() + "/samples/" + name);
+  };
+  const IconError full{"posix", ENOSPC, "no space"};
+  const struct {
+    const char* name;
+    std::string input, output;
+    std::optional<IconError> replaceError;
+    int status;
+    std::string message;
+    // What the output must hold, when the run succeeds.
+    bool (*holds)(std::span<const uint8_t> bytes);
+  } cases[] = {
+      {"png",
+       "in.png",
+       "out.png",
+       {},
+       0,
+       "",
+       [](std::span<const uint8_t> b) {
+         return platform::declaredSize(b) == platform::PixelSize{32, 32};
+       }},
+      {"webp",
+       "in.png",
+       "out.webp",
+       {},
+       0,
+       "",
+       [](std::span<const uint8_t> b) {
+         return platform::sniffFormat(b) == platform::PictureFormat::kWebp;
+       }},
+      {"ico",
+       "App.ico",
+       "out.ico",
+       {},
+       0,
+       "",
+       [](std::span<const uint8_t> b) {
+         return ico::parseIco(b).ok() && ico::parseIco(b).value().size() == 4;
+       }},
+      {"svg",
+       "App.svg",
+       "out.svg",
+       {},
+       0,
+       "",
+       [](std::span<const uint8_t> b) {
+         return std::string(b.begin(), b.end()).find(svg::kBadgeId) != std::string::npos;
+       }},
+      {"no picture: drawn from the base",
+       "none.png",
+       "out.png",
+       {},
+       0,
+       "",
+       [](std::span<const uint8_t> b) {
+         return platform::declaredSize(b) == platform::PixelSize{4, 4};
+       }},
+      {"not square",
+       "wide.png",
+       "out.png",
+       {},
+       3,
+       "could not load input: wide.png: a picture is redrawn at its own size, and this one is "
+       "not square\n",
+       nullptr},
+      {"svg from no svg",
+       "in.png",
+       "out.svg",
+       {},
+       3,
+       "could not load input: in.png: an .svg output is drawn from an SVG input, and this is not "
+       "one\n",
+       nullptr},
+      {"png, disk full", "in.png", "out.png", full, 5, "png write failed: no space\n", nullptr},
+      {"webp, disk full", "in.png", "out.webp", full, 5, "webp write failed: no space\n", nullptr},
+      {"ico, disk full", "App.ico", "out.ico", full, 5, "ico write failed: no space\n", nullptr},
+      {"svg, disk full", "App.svg", "out.svg", full, 5, "svg write failed: no space\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fakes fakes;
+    fakes.files = {{"in.png", png},
+                   {"wide.png", wide},
+                   {"App.ico", sample("App.ico")},
+                   {"App.svg", sample("App.svg")}};
+    fakes.replaceError = c.replaceError;
+    const std::string output = "memory/" + c.output;
+    args = Args(c.input, output, "3", "#FF0000");
+    const platform::Exit exit = runDriver(fakes.pipeline());
+    EXPECT_EQ(exit, (platform::Exit{c.status, c.message}));
+    EXPECT_EQ(testing_support::exists(output), false);
+    const auto written = fakes.files.find(output);
+    ASSERT_EQ(written != fakes.files.end(), c.status == 0);
+    if (c.holds) {
+      EXPECT_TRUE(c.holds(written->second));
+    }
+    // An output is put in place once, or, when its input fails to load, never.
+    EXPECT_EQ(std::count(fakes.calls.begin(), fakes.calls.end(), "replace " + output),
+              c.status == 3 ? 0 : 1);
+  }
 }
 
 }  // namespace

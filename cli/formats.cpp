@@ -3,6 +3,7 @@
 #include "icns/icns.h"
 #include "ico/ico.h"
 #include "platform/codecs/svg.h"
+#include "platform/os/files.h"
 
 namespace cli {
 

@@ -28,7 +28,7 @@ Outcome runIco(const Pipeline& pipeline, const Job& job) {
   // The input's bytes are kept only when it is an icon, whose entries are drawn from them.
   std::optional<platform::MappedFile> icon;
   if (Result<platform::MappedFile> file =
-          platform::MappedFile::open(job.input, platform::kLimits.maxInputBytes);
+          pipeline.readFile(job.input, platform::kLimits.maxInputBytes);
       file.ok() && ico::looksLikeIco(file.value().bytes()))
     icon.emplace(std::move(file.value()));
   if (icon) {
@@ -56,7 +56,7 @@ Outcome runIco(const Pipeline& pipeline, const Job& job) {
     Result<platform::Image> loaded = pipeline.loadBase(job.input);
     if (!loaded) return loadFailed(job.input, loaded.error().description);
     base = std::move(loaded.value());
-    for (const ico::Slot& slot : ico::kApplicationIcon)
+    for (const ico::NewEntry& slot : ico::kApplicationIcon)
       entries.push_back(
           {{slot.edge, {}, "the " + std::to_string(slot.edge) + " px entry"}, slot.encoding, {}});
   }
@@ -83,7 +83,9 @@ Outcome runIco(const Pipeline& pipeline, const Job& job) {
     encoded.push_back(std::move(*bytes));
   }
   base.reset();
-  return written(ico::writeIco(encoded, job.output), OutputName::kIco);
+  const std::optional<std::vector<uint8_t>> bytes = ico::assembleIco(encoded);
+  if (!bytes) return writeFailed(OutputName::kIco, "too many entries");
+  return written(pipeline.replaceFile(job.output, *bytes), OutputName::kIco);
 }
 
 }  // namespace cli

@@ -15,8 +15,7 @@ constexpr int kVectorEdge = 1024;
 // One picture: a picture input redrawn at its own size from itself (opaque when it has no alpha);
 // any other input drawn at the edge of its largest stored picture, or an SVG at 1024 px.
 Outcome runPicture(const Pipeline& pipeline, const Job& job, bool webp) {
-  Result<platform::MappedFile> file =
-      platform::MappedFile::open(job.input, platform::kLimits.maxInputBytes);
+  Result<platform::MappedFile> file = pipeline.readFile(job.input, platform::kLimits.maxInputBytes);
   std::optional<platform::RasterImage> own;
   bool opaque = false;
   // A WebP stays as lossless or lossy as it was; anything else becomes lossless WebP.
@@ -58,7 +57,7 @@ Outcome runPicture(const Pipeline& pipeline, const Job& job, bool webp) {
         webp ? platform::missingLibrary(platform::PictureFormat::kWebp) : std::nullopt;
     return writeFailed(what, missing ? missing->description : "could not encode the picture");
   }
-  return written(platform::replaceFile(job.output, *bytes), what);
+  return written(pipeline.replaceFile(job.output, *bytes), what);
 }
 
 }  // namespace

@@ -13,9 +13,8 @@ namespace cli {
 
 // A copy of the input SVG with the badge as vector elements at the end of its root element: our
 // earlier badge replaced, removed for an empty label, every other byte kept.
-Outcome runSvg(const Pipeline&, const Job& job) {
-  Result<platform::MappedFile> file =
-      platform::MappedFile::open(job.input, platform::kLimits.maxInputBytes);
+Outcome runSvg(const Pipeline& pipeline, const Job& job) {
+  Result<platform::MappedFile> file = pipeline.readFile(job.input, platform::kLimits.maxInputBytes);
   if (!file.ok()) return loadFailed(job.input);
   const std::span<const uint8_t> bytes = file.value().bytes();
   if (!platform::looksLikeSvg(bytes))
@@ -45,7 +44,7 @@ Outcome runSvg(const Pipeline&, const Job& job) {
   // Written in the file's own encoding.
   badged = platform::xmlTextIn(badged, read.value().encoding);
   const Outcome outcome =
-      written(platform::replaceFile(
+      written(pipeline.replaceFile(
                   job.output, {reinterpret_cast<const uint8_t*>(badged.data()), badged.size()}),
               OutputName::kSvg);
   if (outcome.ok() && box->width != box->height && !job.label.empty())

@@ -361,10 +361,4 @@ std::optional<std::vector<uint8_t>> assembleIco(const std::vector<EncodedEntry>&
   return out;
 }
 
-Result<void> writeIco(const std::vector<EncodedEntry>& entries, const std::string& outputPath) {
-  const std::optional<std::vector<uint8_t>> bytes = assembleIco(entries);
-  if (!bytes) return IconError{"ico", 2, "too many entries"};
-  return platform::replaceFile(outputPath, *bytes);
-}
-
 }  // namespace ico

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/codecs/raster_image.h"
-#include "platform/os/files.h"
+#include "platform/os/errors.h"
 
 namespace ico {
 
@@ -78,7 +78,6 @@ Result<EncodedEntry> encodeAs(const Entry& entry, const platform::RasterImage& p
 std::optional<std::vector<uint8_t>> assembleIco(const std::vector<EncodedEntry>& entries);
 
 // The container put at outputPath in one step (platform::replaceFile).
-Result<void> writeIco(const std::vector<EncodedEntry>& entries, const std::string& outputPath);
 
 // The entries a new application icon gets, largest first: the sizes Windows asks of one (256 and
 // 64 px for large views, 48 down to 16 px for lists, the taskbar and title bars at every
@@ -86,11 +85,11 @@ Result<void> writeIco(const std::vector<EncodedEntry>& entries, const std::strin
 // bitmaps are what every reader takes (GdkPixbuf reads no PNG entry), and the PNG keeps the
 // largest entry small. It comes first because GdkPixbuf misreads the bitmap it picks when a PNG
 // entry follows that bitmap.
-struct Slot {
+struct NewEntry {
   int edge;
   Encoding encoding;
 };
-inline constexpr Slot kApplicationIcon[] = {
+inline constexpr NewEntry kApplicationIcon[] = {
     {256, Encoding::kPng}, {64, Encoding::kBmp}, {48, Encoding::kBmp}, {40, Encoding::kBmp},
     {32, Encoding::kBmp},  {24, Encoding::kBmp}, {20, Encoding::kBmp}, {16, Encoding::kBmp}};
 

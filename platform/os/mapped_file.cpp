@@ -101,6 +101,12 @@ void freeGuard(int i) {
 
 }  // namespace
 
+MappedFile MappedFile::holding(std::vector<uint8_t> bytes) {
+  MappedFile file;
+  file.read_ = std::move(bytes);
+  return file;
+}
+
 Result<MappedFile> MappedFile::open(const std::string& path, uint64_t maxBytes) {
   uint64_t size = 0;
   Result<Fd> opened = openRegularFile(path, size);

@@ -21,6 +21,8 @@ class MappedFile {
   // The first mapping of the process installs a SIGBUS handler that passes every fault outside
   // the mappings to the handler it replaced.
   static Result<MappedFile> open(const std::string& path, uint64_t maxBytes);
+  // A file read whole that holds these bytes, as a file system held in memory gives one.
+  static MappedFile holding(std::vector<uint8_t> bytes);
 
   MappedFile(MappedFile&& other) noexcept;
   MappedFile& operator=(MappedFile&& other) noexcept;
