@@ -18,11 +18,6 @@ constexpr std::string_view kCentredSquare =
     "svg written: its viewBox is not square, so the badge sits in the bottom-right corner of the "
     "largest centred square";
 
-constexpr std::array<OutputName, 10> kEveryOutput = {
-    OutputName::kIcns,   OutputName::kIconSet, OutputName::kAssetCatalog, OutputName::kIconBundle,
-    OutputName::kIco,    OutputName::kSvg,     OutputName::kPng,          OutputName::kWebp,
-    OutputName::kFolder, OutputName::kAndroid};
-
 IconError ending(Stage stage, std::string text) {
   return IconError{"badgewright", static_cast<int>(stage), std::move(text), stage};
 }
@@ -109,6 +104,13 @@ std::span<const MessageForm> messageForms() {
   return forms;
 }
 
-std::span<const OutputName> everyOutput() { return kEveryOutput; }
+std::span<const OutputName> everyOutput() {
+  static const auto every = [] {
+    std::array<OutputName, static_cast<size_t>(OutputName::kAndroid) + 1> all{};
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<OutputName>(i);
+    return all;
+  }();
+  return every;
+}
 
 }  // namespace cli

@@ -12,7 +12,8 @@
 
 namespace cli {
 
-// What a run writes, as its messages name it: "<name> write failed: <reason>".
+// What a run writes, as its messages name it: "<name> write failed: <reason>". kAndroid stays
+// last: everyOutput() runs up to it.
 enum class OutputName {
   kIcns,
   kIconSet,
