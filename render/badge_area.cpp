@@ -13,7 +13,8 @@ double clipDistance(const BadgeArea& area, Point p) {
   double d = std::max(std::max(c.x - p.x, p.x - (c.x + c.width)),
                       std::max(c.y - p.y, p.y - (c.y + c.height)));
   if (area.circular)
-    d = std::max(d, std::hypot(p.x - platform::midX(c), p.y - platform::midY(c)) -
+    d = std::max(d, std::sqrt((p.x - platform::midX(c)) * (p.x - platform::midX(c)) +
+                              (p.y - platform::midY(c)) * (p.y - platform::midY(c))) -
                         std::min(c.width, c.height) / 2);
   return d;
 }
@@ -23,7 +24,8 @@ struct Axes {
   double dx, dy, nx, ny;
 };
 Axes axesOf(const BadgeArea& area) {
-  const double length = std::hypot(area.b.x - area.a.x, area.b.y - area.a.y);
+  const double length = std::sqrt((area.b.x - area.a.x) * (area.b.x - area.a.x) +
+                                  (area.b.y - area.a.y) * (area.b.y - area.a.y));
   const double dx = length > 0 ? (area.b.x - area.a.x) / length : 1;
   const double dy = length > 0 ? (area.b.y - area.a.y) / length : 0;
   return {dx, dy, -dy, dx};
@@ -43,9 +45,10 @@ double signedDistance(const BadgeArea& area, Point p) {
   const double across = (p.x - area.a.x) * axes.nx + (p.y - area.a.y) * axes.ny;
   if (area.kind == BadgeArea::Kind::band)
     return std::max(std::fabs(across) - area.radius, clipDistance(area, p));
-  const double length = std::hypot(area.b.x - area.a.x, area.b.y - area.a.y);
+  const double length = std::sqrt((area.b.x - area.a.x) * (area.b.x - area.a.x) +
+                                  (area.b.y - area.a.y) * (area.b.y - area.a.y));
   const double beyond = along < 0 ? -along : along > length ? along - length : 0;
-  return std::hypot(beyond, across) - area.radius;
+  return std::sqrt(beyond * beyond + across * across) - area.radius;
 }
 
 std::vector<Point> bandPolygon(const BadgeArea& area) {
@@ -110,25 +113,46 @@ std::optional<platform::RasterImage> areaPicture(const PixelBox& box, const Badg
     return std::array<double, 4>{c.red * c.alpha, c.green * c.alpha, c.blue * c.alpha, c.alpha};
   };
   const std::array<double, 4> ringPm = premultiplied(ringColor), fillPm = premultiplied(fillColor);
-  for (int row = 0; row < box.height; ++row) {
-    const double y = box.y + box.height - row - 0.5;
-    uint8_t* out = pixels.get() + size_t(row) * box.width * 4;
-    for (int col = 0; col < box.width; ++col, out += 4) {
-      const Point p{box.x + col + 0.5, y};
-      const double outer = std::clamp(0.5 - signedDistance(ring, p), 0.0, 1.0);
-      if (outer <= 0) {
-        std::fill(out, out + 4, uint8_t{0});
-        continue;
+  const auto store = [&](double outer, double inner, uint8_t* out) {
+    double pm[4];
+    for (int c = 0; c < 4; ++c) pm[c] = fillPm[c] * inner + ringPm[c] * outer * (1 - inner);
+    const double alpha = pm[3];
+    for (int c = 0; c < 3; ++c)
+      out[c] = alpha > 0 ? uint8_t(std::clamp(pm[c] / alpha, 0.0, 1.0) * 255 + 0.5) : 0;
+    out[3] = uint8_t(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5);
+  };
+  uint8_t inside[4];
+  store(1, 1, inside);
+  const auto centre = [&](int col, int row) {
+    return Point{box.x + col + 0.5, box.y + box.height - row - 0.5};
+  };
+  // Both distances change by at most the distance moved, so a tile whose middle lies deep
+  // enough inside the fill, or far enough outside the ring, is that throughout.
+  constexpr int kTile = 8;
+  const double reach = kTile * std::sqrt(0.5) + 0.5;
+  for (int row0 = 0; row0 < box.height; row0 += kTile)
+    for (int col0 = 0; col0 < box.width; col0 += kTile) {
+      const int row1 = std::min(row0 + kTile, box.height), col1 = std::min(col0 + kTile, box.width);
+      const Point middle = {box.x + (col0 + col1) * 0.5, box.y + box.height - (row0 + row1) * 0.5};
+      const bool allInside = signedDistance(fill, middle) <= -reach;
+      const bool allOutside = !allInside && signedDistance(ring, middle) >= reach;
+      for (int row = row0; row < row1; ++row) {
+        uint8_t* out = pixels.get() + (size_t(row) * box.width + col0) * 4;
+        for (int col = col0; col < col1; ++col, out += 4) {
+          if (allInside) {
+            std::copy(inside, inside + 4, out);
+            continue;
+          }
+          const Point p = centre(col, row);
+          const double outer = allOutside ? 0 : std::clamp(0.5 - signedDistance(ring, p), 0.0, 1.0);
+          if (outer <= 0) {
+            std::fill(out, out + 4, uint8_t{0});
+            continue;
+          }
+          store(outer, std::clamp(0.5 - signedDistance(fill, p), 0.0, 1.0), out);
+        }
       }
-      const double inner = std::clamp(0.5 - signedDistance(fill, p), 0.0, 1.0);
-      double pm[4];
-      for (int c = 0; c < 4; ++c) pm[c] = fillPm[c] * inner + ringPm[c] * outer * (1 - inner);
-      const double alpha = pm[3];
-      for (int c = 0; c < 3; ++c)
-        out[c] = alpha > 0 ? uint8_t(std::lround(std::clamp(pm[c] / alpha, 0.0, 1.0) * 255)) : 0;
-      out[3] = uint8_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
     }
-  }
   return platform::RasterImage(box.width, box.height, std::move(pixels));
 }
 

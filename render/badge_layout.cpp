@@ -101,11 +101,12 @@ Set setAt(const std::string& shown, double font, const Color& color) {
   Set set{{shown, heavySystemFont(font), color}, {}, {}};
   const Size extent = measureText(set.text);
   set.at = {-extent.width / 2, -extent.height / 2, extent.width, extent.height};
-  const Rect first = inkOf(set.text, set.at);
-  if (!(first.width > 0)) return set;
-  set.at.x -= midX(first);
-  set.at.y -= midY(first);
-  set.ink = inkOf(set.text, set.at);
+  const Rect ink = inkOf(set.text, set.at);
+  if (!(ink.width > 0)) return set;
+  // Moving the text moves its outlines' boxes to within 1/64 px, which the ink's margin holds.
+  set.at.x -= midX(ink);
+  set.at.y -= midY(ink);
+  set.ink = {ink.x - midX(ink), ink.y - midY(ink), ink.width, ink.height};
   return set;
 }
 Set moved(Set set, Point pivot) {
@@ -122,20 +123,21 @@ struct Trial {
   bool fits = false;
 };
 
-// The trial at the largest size up to `natural` whose label fits, to a thousandth; the last one
-// tried when none does.
+// The trial at the largest size up to `natural` whose label fits, to a hundredth; the trial at
+// `natural` when none of kLeastTextPx or more does, as no smaller label is shown.
 template <class Try>
 Trial largestFitting(double natural, Try&& attempt) {
-  Trial best = attempt(natural);
-  if (best.fits) return best;
+  const Trial first = attempt(natural);
+  if (first.fits || natural < kLeastTextPx) return first;
   double high = natural, low = natural;
-  for (int round = 0; round < 40 && !best.fits; ++round) {
+  Trial best = first;
+  while (!best.fits) {
     high = low;
-    low *= 0.7;
+    low *= 0.8;
+    if (low < kLeastTextPx) return first;
     best = attempt(low);
   }
-  if (!best.fits) return best;
-  while (high - low > natural * 1e-3) {
+  while (high - low > low * 0.01) {
     const double middle = (low + high) / 2;
     Trial trial = attempt(middle);
     if (trial.fits) {

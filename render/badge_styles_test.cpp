@@ -145,8 +145,8 @@ TEST(BadgeStyles, TheTextGrowsThePillUpToItsWidestThenShrinks) {
   EXPECT_LT(width(one), width(dev));
   EXPECT_LT(width(dev), width(longer));
   EXPECT_LE(width(longest), size * render::kPillWidest + 1e-9);
-  EXPECT_GT(width(longest), size * render::kPillWidest - 1);
-  EXPECT_EQ(one.text.font.pointSize, dev.text.font.pointSize);  // short labels keep their size
+  EXPECT_GT(width(longest), size * render::kPillWidest * 0.99);  // sizes are fitted to 1%
+  EXPECT_EQ(one.text.font.pointSize, dev.text.font.pointSize);   // short labels keep their size
   EXPECT_LT(longest.text.font.pointSize, longer.text.font.pointSize);
 }
 

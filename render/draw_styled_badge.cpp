@@ -20,11 +20,11 @@ Premultiplied premultipliedAt(const RasterImage& image, int x, int y) {
 }
 
 // The label turned about its pivot, as a picture of `box`: set `scale` times larger on a canvas
-// of its own, then each pixel averaged over 3 x 3 bilinear samples of it.
+// of its own, then each pixel averaged over 2 x 2 bilinear samples of it.
 std::optional<RasterImage> turnedLabel(const StyledBadge& badge, const PixelBox& box) {
   const Rect& ink = badge.ink;
   const double longest = std::max(ink.width, ink.height);
-  const double scale = std::clamp(std::floor(2048 / longest), 1.0, 3.0);
+  const double scale = std::clamp(std::floor(2048 / longest), 1.0, 2.0);
   const int edge = int(std::ceil(longest * scale)) + 4;
   std::optional<Canvas> canvas = Canvas::create(edge, Rect{});
   if (!canvas) return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<RasterImage> turnedLabel(const StyledBadge& badge, const PixelBox&
   PixelBuffer out = allocatePixels(box.width, box.height);
   if (!flat || !out) return std::nullopt;
   const double a = -badge.angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
-  constexpr int kSamples = 3;
+  constexpr int kSamples = 2;
   for (int row = 0; row < box.height; ++row)
     for (int col = 0; col < box.width; ++col) {
       Premultiplied sum{0, 0, 0, 0};
