@@ -121,26 +121,30 @@ std::optional<platform::RasterImage> areaPicture(const PixelBox& box, const Badg
       out[c] = alpha > 0 ? uint8_t(std::clamp(pm[c] / alpha, 0.0, 1.0) * 255 + 0.5) : 0;
     out[3] = uint8_t(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5);
   };
-  uint8_t inside[4];
+  uint8_t inside[4], onRing[4];
   store(1, 1, inside);
+  store(1, 0, onRing);
   const auto centre = [&](int col, int row) {
     return Point{box.x + col + 0.5, box.y + box.height - row - 0.5};
   };
   // Both distances change by at most the distance moved, so a tile whose middle lies deep
-  // enough inside the fill, or far enough outside the ring, is that throughout.
+  // enough inside the fill, the ring alone or neither is that throughout.
   constexpr int kTile = 8;
   const double reach = kTile * std::sqrt(0.5) + 0.5;
   for (int row0 = 0; row0 < box.height; row0 += kTile)
     for (int col0 = 0; col0 < box.width; col0 += kTile) {
       const int row1 = std::min(row0 + kTile, box.height), col1 = std::min(col0 + kTile, box.width);
       const Point middle = {box.x + (col0 + col1) * 0.5, box.y + box.height - (row0 + row1) * 0.5};
-      const bool allInside = signedDistance(fill, middle) <= -reach;
-      const bool allOutside = !allInside && signedDistance(ring, middle) >= reach;
+      const double toFill = signedDistance(fill, middle), toRing = signedDistance(ring, middle);
+      const uint8_t* whole = toFill <= -reach                      ? inside
+                             : toRing <= -reach && toFill >= reach ? onRing
+                                                                   : nullptr;
+      const bool allOutside = toRing >= reach;
       for (int row = row0; row < row1; ++row) {
         uint8_t* out = pixels.get() + (size_t(row) * box.width + col0) * 4;
         for (int col = col0; col < col1; ++col, out += 4) {
-          if (allInside) {
-            std::copy(inside, inside + 4, out);
+          if (whole) {
+            std::copy(whole, whole + 4, out);
             continue;
           }
           const Point p = centre(col, row);

@@ -121,21 +121,29 @@ struct Trial {
   BadgeArea fill;
   Point pivot;
   bool fits = false;
+  double ratio = 1;  // about how much smaller the label would fit
 };
 
 // The trial at the largest size up to `natural` whose label fits, to a hundredth; the trial at
-// `natural` when none of kLeastTextPx or more does, as no smaller label is shown.
+// `natural` when none of kLeastTextPx or more does, as no smaller label is shown. The first
+// trial's estimate of the size that fits is tried next, so that most labels take three trials.
 template <class Try>
 Trial largestFitting(double natural, Try&& attempt) {
   const Trial first = attempt(natural);
   if (first.fits || natural < kLeastTextPx) return first;
-  double high = natural, low = natural;
-  Trial best = first;
+  double high = natural, low = natural * std::clamp(first.ratio, 0.01, 0.99);
+  Trial best = attempt(std::max(low, kLeastTextPx));
   while (!best.fits) {
     high = low;
-    low *= 0.8;
+    low *= 0.97;
     if (low < kLeastTextPx) return first;
     best = attempt(low);
+  }
+  if (low * 1.01 < high) {
+    Trial above = attempt(low * 1.01);
+    if (!above.fits) return best;
+    low *= 1.01;
+    best = std::move(above);
   }
   while (high - low > low * 0.01) {
     const double middle = (low + high) / 2;
@@ -230,6 +238,8 @@ StyledBadge pill(const BadgeFrame& frame, BadgeCorner corner, std::string_view l
     trial.pivot = {cx, cy};
     trial.set = moved(set, trial.pivot);
     trial.fits = !(set.ink.width > 0) || inside(trial.set.ink, trial.pivot, 0, trial.fill, pad);
+    trial.ratio = std::min(room / std::max(halfInk, 1e-9),
+                           (length + 2 * reach) / std::max(set.ink.width, 1e-9));
     return trial;
   };
   finish(badge, largestFitting(h * 0.5, attempt));
@@ -257,6 +267,15 @@ StyledBadge band(BadgeShape shape, const BadgeFrame& frame, Point through, Point
   const auto attempt = [&](double font) {
     Trial trial{moved(setAt(shown, font, color), pivot), fill, pivot, false};
     trial.fits = !(trial.set.ink.width > 0) || inside(trial.set.ink, pivot, badge.angle, fill, pad);
+    // The room along the band at the ink's two long sides, from the pivot.
+    const double half = trial.set.ink.height / 2;
+    double room = 1e300;
+    for (const double side : {-half, half}) {
+      const Span s = chord(frame, {pivot.x + normal.x * side, pivot.y + normal.y * side}, along);
+      room = std::min({room, -s.t0, s.t1});
+    }
+    trial.ratio = std::min((thickness / 2 - pad) / std::max(half, 1e-9),
+                           2 * (room - pad) / std::max(trial.set.ink.width, 1e-9));
     return trial;
   };
   finish(badge, largestFitting(thickness * 0.55, attempt));

@@ -37,7 +37,8 @@ inline constexpr double kPillHeight = 0.34, kPillWidest = 0.9;
 inline constexpr double kRibbonWidth = 0.18, kBannerHeight = 0.22;
 // The label of a pill, ribbon or banner is set at half the fill's thickness (0.55 on a band),
 // smaller when it would not fit, and shown only when that leaves it at least kLeastTextPx: below
-// that each shows its shape alone (at 16 and 32 px always, at 64 px a long label).
+// that each shows its shape alone (at 16 and 32 px always, at 64 px a long label). The round
+// badge shows badgeText's label at every size, as it always has.
 inline constexpr double kLeastTextPx = 7;
 // A label whose text would be set under this size at 1024 px is too long to read.
 inline constexpr double kLeastLegibleTextAt1024 = 48;
