@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/codecs/raster_image.h"
+#include "render/badge_style.h"
 #include "render/color.h"
 
 namespace render {
@@ -26,5 +27,22 @@ std::optional<platform::RasterImage> withBadgePlaceCleared(const platform::Raste
 std::optional<platform::RasterImage> withAdaptiveBadge(const platform::RasterImage& layer,
                                                        std::string_view label,
                                                        const platform::Color& badge);
+
+// The three above with the badge in `style`, placed in the layer's safe circle (one pixel inside
+// its middle circle of 66 dp) as layoutBadge places it in a circular frame: the round badge
+// mirrored to the corner, a pill in the square inscribed in the circle, a ribbon or banner a
+// band across the circle cut to it. The anchor is not used: a layer has no base to measure. The
+// default style gives exactly the pictures above. withBadgePlaceCleared clears the badge's ring
+// grown by a ring width, so it needs the label that sets a pill's length.
+std::optional<platform::RasterImage> renderBadgeLayer(int edge, std::string_view label,
+                                                      const platform::Color& badge, bool monochrome,
+                                                      const BadgeStyle& style);
+std::optional<platform::RasterImage> withBadgePlaceCleared(const platform::RasterImage& layer,
+                                                           std::string_view label,
+                                                           const BadgeStyle& style);
+std::optional<platform::RasterImage> withAdaptiveBadge(const platform::RasterImage& layer,
+                                                       std::string_view label,
+                                                       const platform::Color& badge,
+                                                       const BadgeStyle& style);
 
 }  // namespace render

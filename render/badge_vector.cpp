@@ -1,10 +1,13 @@
 #include "render/badge_vector.h"
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "platform/codecs/svg.h"
 #include "platform/graphics/drawing.h"
 #include "render/badge_geometry.h"
+#include "render/badge_layout.h"
 #include "render/badge_text.h"
 
 namespace render {
@@ -27,7 +30,97 @@ std::string paint(const platform::Color& c) {
   return text;
 }
 
+std::string groupStart(double x, double y, std::string_view id,
+                       const std::function<std::string(double)>& number) {
+  std::string out =
+      "<g xmlns=\"http://www.w3.org/2000/svg\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" id=\"" +
+      std::string(id) +
+      "\" style=\"display:inline;visibility:visible;opacity:1;filter:none;clip-path:none;"
+      "mask:none\"";
+  if (x != 0 || y != 0) out += " transform=\"translate(" + number(x) + " " + number(y) + ")\"";
+  out += ">";
+  return out;
+}
+
+// The label's outline paths and colour glyph pictures; false when a picture cannot be encoded.
+bool appendText(std::string& out, const TextShapes& shapes, const platform::Color& color,
+                const std::function<std::string(double)>& number) {
+  if (!shapes.path.empty()) out += "<path d=\"" + shapes.path + "\" " + paint(color) + "/>";
+  for (const GlyphPicture& glyph : shapes.pictures) {
+    const std::optional<std::vector<uint8_t>> png =
+        encodePng(glyph.picture, glyph.picture.width(), glyph.picture.height());
+    if (!png) return false;
+    out += "<image x=\"" + number(glyph.rect.x) + "\" y=\"" + number(glyph.rect.y) + "\" width=\"" +
+           number(glyph.rect.width) + "\" height=\"" + number(glyph.rect.height) +
+           "\" preserveAspectRatio=\"none\" style=\"opacity:1;filter:none;clip-path:none;"
+           "mask:none\" xlink:href=\"data:image/png;base64," +
+           base64Of(*png) + "\"/>";
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string> badgeSvgElement(double x, double y, double edge, std::string_view label,
+                                           const platform::Color& badge, std::string_view id,
+                                           const BadgeStyle& style) {
+  if (style == BadgeStyle{}) return badgeSvgElement(x, y, edge, label, badge, id);
+  if (label.empty()) return std::nullopt;
+  const int decimals = svgDecimalsFor(edge);
+  const std::function<std::string(double)> number = [decimals](double v) {
+    std::string text;
+    appendSvgNumber(text, v, decimals);
+    return text;
+  };
+  constexpr double kLayoutEdge = 1024;
+  const double scale = edge / kLayoutEdge;
+  const platform::Color white{1, 1, 1, 1};
+  const StyledBadge laid = layoutBadge(style, label, {{0, 0, kLayoutEdge, kLayoutEdge}, false},
+                                       int(kLayoutEdge), textColorOf(style, badge));
+  std::string out = groupStart(x, y, id, number);
+  // Shapes in the layout's pixels, y up, written scaled and turned y down.
+  const auto point = [&](double px, double py) {
+    return number(px * scale) + " " + number((kLayoutEdge - py) * scale);
+  };
+  if (laid.shape == BadgeShape::round) {
+    for (const auto& [r, c] :
+         {std::pair{laid.round.ring, white}, std::pair{laid.round.disc, badge}})
+      out += "<circle cx=\"" + number(midX(r) * scale) + "\" cy=\"" +
+             number((kLayoutEdge - midY(r)) * scale) + "\" r=\"" + number(r.width / 2 * scale) +
+             "\" " + paint(c) + "/>";
+  } else {
+    for (const auto& [area, c] : {std::pair{laid.ring, white}, std::pair{laid.fill, badge}}) {
+      if (area.kind == BadgeArea::Kind::capsule) {
+        const platform::Rect r = areaBounds(area);
+        out += "<rect x=\"" + number(r.x * scale) + "\" y=\"" +
+               number((kLayoutEdge - r.y - r.height) * scale) + "\" width=\"" +
+               number(r.width * scale) + "\" height=\"" + number(r.height * scale) + "\" rx=\"" +
+               number(area.radius * scale) + "\" ry=\"" + number(area.radius * scale) + "\" " +
+               paint(c) + "/>";
+        continue;
+      }
+      std::string d;
+      for (const Point& p : bandPolygon(area)) d += (d.empty() ? "M" : " L") + point(p.x, p.y);
+      if (!d.empty()) out += "<path d=\"" + d + " Z\" " + paint(c) + "/>";
+    }
+  }
+  const bool round = laid.shape == BadgeShape::round;
+  const platform::StyledText& text = round ? laid.roundLabel.text : laid.text;
+  if (!text.text.empty()) {
+    const TextShapes shapes = textShapes(text, round ? laid.roundLabel.textAt : laid.textAt,
+                                         kLayoutEdge, scale, decimals);
+    const bool turned = laid.angle != 0;
+    // The layout turns counter-clockwise with y up: clockwise once y runs down.
+    if (turned)
+      out += "<g transform=\"rotate(" + number(-laid.angle) + " " +
+             point(laid.pivot.x, laid.pivot.y) + ")\">";
+    if (!appendText(out, shapes, text.color, number)) return std::nullopt;
+    if (turned) out += "</g>";
+  }
+  out += "</g>";
+  return out;
+}
 
 std::optional<std::string> badgeSvgElement(double x, double y, double edge, std::string_view label,
                                            const platform::Color& badge, std::string_view id) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "render/badge_style.h"
 #include "render/color.h"
 
 namespace render {
@@ -16,5 +17,15 @@ namespace render {
 // colour glyph's picture cannot be encoded.
 std::optional<std::string> badgeSvgElement(double x, double y, double edge, std::string_view label,
                                            const platform::Color& badge, std::string_view id);
+
+// The same with the badge in `style`, laid out as renderIcon lays it out at 1024 px and scaled:
+// the round badge's circles, a pill's ring and fill as rounded rectangles, a ribbon's or banner's
+// as polygons cut to the square, the label's paths (turned with the ribbon) in the style's text
+// colour, shown wherever the picture at 1024 px shows it. A body anchor is placed against the
+// square, as a vector badge has no pixels to measure. The default style gives exactly the
+// element above.
+std::optional<std::string> badgeSvgElement(double x, double y, double edge, std::string_view label,
+                                           const platform::Color& badge, std::string_view id,
+                                           const BadgeStyle& style);
 
 }  // namespace render

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/graphics/drawing.h"
+#include "render/badge_style.h"
 #include "render/color.h"
 
 namespace render {
@@ -14,5 +15,13 @@ namespace render {
 std::optional<platform::RasterImage> renderIcon(const platform::Image& base, int size,
                                                 std::string_view label,
                                                 const platform::Color& badge);
+
+// The same with the badge in `style` (layoutBadge's shapes and sizes), the ring white, the fill
+// in the badge colour, placed against the canvas or the base's visibleBounds. The default style
+// gives exactly the picture above.
+std::optional<platform::RasterImage> renderIcon(const platform::Image& base, int size,
+                                                std::string_view label,
+                                                const platform::Color& badge,
+                                                const BadgeStyle& style);
 
 }  // namespace render
