@@ -136,7 +136,7 @@ std::optional<RasterImage> withBadgePlaceCleared(const RasterImage& layer, std::
   try {
     const StyledBadge laid = layoutBadge(style, label, adaptiveFrame(edge), edge, kBlack);
     BadgeArea place;
-    if (style.shape == BadgeShape::round) {
+    if (style.shape == BadgeShape::kRound) {
       const Point centre{midX(laid.round.ring), midY(laid.round.ring)};
       place = {BadgeArea::Kind::capsule,
                centre,

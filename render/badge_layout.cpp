@@ -200,7 +200,7 @@ StyledBadge pill(const BadgeFrame& frame, BadgeCorner corner, std::string_view l
   const double longest = std::max(0.0, box.width * kPillWidest - 2 * r - h);
   const std::string shown(label);
   StyledBadge badge;
-  badge.shape = BadgeShape::pill;
+  badge.shape = BadgeShape::kPill;
   badge.ringWidth = r;
   const auto attempt = [&](double font) {
     Trial trial;
@@ -296,7 +296,7 @@ StyledBadge ribbon(const BadgeFrame& frame, BadgeCorner corner, std::string_view
                     isTopCorner(corner) ? b.y + b.height : b.y};
     through = {tip.x - normal.x * 0.36 * e, tip.y - normal.y * 0.36 * e};
   }
-  return band(BadgeShape::ribbon, frame, through, normal, e * kRibbonWidth, label, color);
+  return band(BadgeShape::kRibbon, frame, through, normal, e * kRibbonWidth, label, color);
 }
 
 StyledBadge banner(const BadgeFrame& frame, BadgeCorner corner, std::string_view label,
@@ -305,7 +305,7 @@ StyledBadge banner(const BadgeFrame& frame, BadgeCorner corner, std::string_view
   const double thickness = edgeOf(frame) * kBannerHeight;
   const bool top = isTopCorner(corner);
   const Point through{midX(b), top ? b.y + b.height - thickness / 2 : b.y + thickness / 2};
-  return band(BadgeShape::banner, frame, through, {0, top ? 1.0 : -1.0}, thickness, label, color);
+  return band(BadgeShape::kBanner, frame, through, {0, top ? 1.0 : -1.0}, thickness, label, color);
 }
 
 // Whether the label, set at the pill's size at 1024 px, changes any pixel.
@@ -325,13 +325,13 @@ BadgeFrame adaptiveFrame(int edge) {
 StyledBadge layoutBadge(const BadgeStyle& style, std::string_view label, const BadgeFrame& frame,
                         int size, const Color& textColor) {
   switch (style.shape) {
-    case BadgeShape::pill:
+    case BadgeShape::kPill:
       return pill(frame, style.corner, label, textColor);
-    case BadgeShape::ribbon:
+    case BadgeShape::kRibbon:
       return ribbon(frame, style.corner, label, textColor);
-    case BadgeShape::banner:
+    case BadgeShape::kBanner:
       return banner(frame, style.corner, label, textColor);
-    case BadgeShape::round:
+    case BadgeShape::kRound:
       break;
   }
   StyledBadge badge;
@@ -342,7 +342,7 @@ StyledBadge layoutBadge(const BadgeStyle& style, std::string_view label, const B
 }
 
 bool labelTooLong(std::string_view label, BadgeShape shape) {
-  if (shape == BadgeShape::round || label.empty()) return false;
+  if (shape == BadgeShape::kRound || label.empty()) return false;
   BadgeStyle style;
   style.shape = shape;
   const StyledBadge badge =

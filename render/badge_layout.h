@@ -44,7 +44,7 @@ inline constexpr double kLeastTextPx = 7;
 inline constexpr double kLeastLegibleTextAt1024 = 48;
 
 struct StyledBadge {
-  BadgeShape shape = BadgeShape::round;
+  BadgeShape shape = BadgeShape::kRound;
   // The round badge: its disc and ring, and its label as placeLabel sets it.
   BadgeGeometry round;
   PlacedLabel roundLabel;

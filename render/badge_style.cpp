@@ -28,34 +28,34 @@ int hexDigit(char c) {
 
 std::optional<BadgeShape> styleFromName(std::string_view word) {
   static constexpr std::array<std::pair<std::string_view, BadgeShape>, 4> names{{
-      {"round", BadgeShape::round},
-      {"pill", BadgeShape::pill},
-      {"ribbon", BadgeShape::ribbon},
-      {"banner", BadgeShape::banner},
+      {"round", BadgeShape::kRound},
+      {"pill", BadgeShape::kPill},
+      {"ribbon", BadgeShape::kRibbon},
+      {"banner", BadgeShape::kBanner},
   }};
   return lookUp(names, word);
 }
 
 std::optional<BadgeCorner> cornerFromName(std::string_view word) {
   static constexpr std::array<std::pair<std::string_view, BadgeCorner>, 4> names{{
-      {"bottom-right", BadgeCorner::bottomRight},
-      {"bottom-left", BadgeCorner::bottomLeft},
-      {"top-right", BadgeCorner::topRight},
-      {"top-left", BadgeCorner::topLeft},
+      {"bottom-right", BadgeCorner::kBottomRight},
+      {"bottom-left", BadgeCorner::kBottomLeft},
+      {"top-right", BadgeCorner::kTopRight},
+      {"top-left", BadgeCorner::kTopLeft},
   }};
   return lookUp(names, word);
 }
 
 std::optional<BadgeAnchor> anchorFromName(std::string_view word) {
   static constexpr std::array<std::pair<std::string_view, BadgeAnchor>, 2> names{{
-      {"canvas", BadgeAnchor::canvas},
-      {"body", BadgeAnchor::body},
+      {"canvas", BadgeAnchor::kCanvas},
+      {"body", BadgeAnchor::kBody},
   }};
   return lookUp(names, word);
 }
 
 std::optional<TextColor> textColorFromName(std::string_view word) {
-  if (word == "auto") return TextColor{TextColor::Choice::automatic, {}};
+  if (word == "auto") return TextColor{TextColor::Choice::kAutomatic, {}};
   if (!word.empty() && word.front() == '#') word.remove_prefix(1);
   if (word.size() != 6) return std::nullopt;
   int channels[3];
@@ -64,27 +64,27 @@ std::optional<TextColor> textColorFromName(std::string_view word) {
     if (high < 0 || low < 0) return std::nullopt;
     channels[c] = high * 16 + low;
   }
-  return TextColor{TextColor::Choice::fixed,
+  return TextColor{TextColor::Choice::kFixed,
                    {channels[0] / 255.0, channels[1] / 255.0, channels[2] / 255.0, 1}};
 }
 
 platform::Color textColorOf(const BadgeStyle& style, const platform::Color& fill) {
   switch (style.textColor.choice) {
-    case TextColor::Choice::fixed:
+    case TextColor::Choice::kFixed:
       return style.textColor.color;
-    case TextColor::Choice::automatic:
+    case TextColor::Choice::kAutomatic:
       return autoTextColor(fill);
-    case TextColor::Choice::byShape:
+    case TextColor::Choice::kByShape:
       break;
   }
-  return style.shape == BadgeShape::round ? platform::Color{1, 1, 1, 1} : autoTextColor(fill);
+  return style.shape == BadgeShape::kRound ? platform::Color{1, 1, 1, 1} : autoTextColor(fill);
 }
 
 bool isTopCorner(BadgeCorner corner) {
-  return corner == BadgeCorner::topRight || corner == BadgeCorner::topLeft;
+  return corner == BadgeCorner::kTopRight || corner == BadgeCorner::kTopLeft;
 }
 bool isLeftCorner(BadgeCorner corner) {
-  return corner == BadgeCorner::bottomLeft || corner == BadgeCorner::topLeft;
+  return corner == BadgeCorner::kBottomLeft || corner == BadgeCorner::kTopLeft;
 }
 
 }  // namespace render

@@ -11,26 +11,26 @@ namespace render {
 // round: today's disc showing badgeText's label; pill: a capsule showing the whole label on one
 // line; ribbon: a band across the corner at 45 degrees with the label along it; banner: a band
 // across the bottom edge (the top edge for the top corners) with the label centred.
-enum class BadgeShape { round, pill, ribbon, banner };
-enum class BadgeCorner { bottomRight, bottomLeft, topRight, topLeft };
+enum class BadgeShape { kRound, kPill, kRibbon, kBanner };
+enum class BadgeCorner { kBottomRight, kBottomLeft, kTopRight, kTopLeft };
 // canvas: the badge is placed against the picture's edges; body: against the box of the base's
 // visible pixels (visibleBounds).
-enum class BadgeAnchor { canvas, body };
+enum class BadgeAnchor { kCanvas, kBody };
 
 // The label's colour: the shape's own choice (white on the round badge, autoTextColor of the
 // badge colour on the others), autoTextColor whatever the shape, or `color`.
 struct TextColor {
-  enum class Choice { byShape, automatic, fixed };
-  Choice choice = Choice::byShape;
+  enum class Choice { kByShape, kAutomatic, kFixed };
+  Choice choice = Choice::kByShape;
   platform::Color color;
   bool operator==(const TextColor&) const = default;
 };
 
 // The default is today's badge: round, bottom right, against the canvas, white text.
 struct BadgeStyle {
-  BadgeShape shape = BadgeShape::round;
-  BadgeCorner corner = BadgeCorner::bottomRight;
-  BadgeAnchor anchor = BadgeAnchor::canvas;
+  BadgeShape shape = BadgeShape::kRound;
+  BadgeCorner corner = BadgeCorner::kBottomRight;
+  BadgeAnchor anchor = BadgeAnchor::kCanvas;
   TextColor textColor;
   bool operator==(const BadgeStyle&) const = default;
 };

@@ -11,24 +11,24 @@ constexpr platform::Color kWhite{1, 1, 1, 1}, kNearBlack{17 / 255.0, 17 / 255.0,
 
 TEST(BadgeStyle, DefaultIsTodaysBadge) {
   const render::BadgeStyle style;
-  EXPECT_EQ(style.shape, render::BadgeShape::round);
-  EXPECT_EQ(style.corner, render::BadgeCorner::bottomRight);
-  EXPECT_EQ(style.anchor, render::BadgeAnchor::canvas);
+  EXPECT_EQ(style.shape, render::BadgeShape::kRound);
+  EXPECT_EQ(style.corner, render::BadgeCorner::kBottomRight);
+  EXPECT_EQ(style.anchor, render::BadgeAnchor::kCanvas);
   EXPECT_EQ(render::textColorOf(style, platform::Color{1, 1, 0, 1}), kWhite);
 }
 
 TEST(BadgeStyle, OptionWords) {
   using render::BadgeAnchor, render::BadgeCorner, render::BadgeShape;
-  EXPECT_EQ(render::styleFromName("round"), BadgeShape::round);
-  EXPECT_EQ(render::styleFromName("pill"), BadgeShape::pill);
-  EXPECT_EQ(render::styleFromName("ribbon"), BadgeShape::ribbon);
-  EXPECT_EQ(render::styleFromName("banner"), BadgeShape::banner);
-  EXPECT_EQ(render::cornerFromName("bottom-right"), BadgeCorner::bottomRight);
-  EXPECT_EQ(render::cornerFromName("bottom-left"), BadgeCorner::bottomLeft);
-  EXPECT_EQ(render::cornerFromName("top-right"), BadgeCorner::topRight);
-  EXPECT_EQ(render::cornerFromName("top-left"), BadgeCorner::topLeft);
-  EXPECT_EQ(render::anchorFromName("canvas"), BadgeAnchor::canvas);
-  EXPECT_EQ(render::anchorFromName("body"), BadgeAnchor::body);
+  EXPECT_EQ(render::styleFromName("round"), BadgeShape::kRound);
+  EXPECT_EQ(render::styleFromName("pill"), BadgeShape::kPill);
+  EXPECT_EQ(render::styleFromName("ribbon"), BadgeShape::kRibbon);
+  EXPECT_EQ(render::styleFromName("banner"), BadgeShape::kBanner);
+  EXPECT_EQ(render::cornerFromName("bottom-right"), BadgeCorner::kBottomRight);
+  EXPECT_EQ(render::cornerFromName("bottom-left"), BadgeCorner::kBottomLeft);
+  EXPECT_EQ(render::cornerFromName("top-right"), BadgeCorner::kTopRight);
+  EXPECT_EQ(render::cornerFromName("top-left"), BadgeCorner::kTopLeft);
+  EXPECT_EQ(render::anchorFromName("canvas"), BadgeAnchor::kCanvas);
+  EXPECT_EQ(render::anchorFromName("body"), BadgeAnchor::kBody);
   for (const char* word :
        {"", "Pill", "pill ", "circle", "bottom_right", "bottomright", "top", "Body", "auto"}) {
     EXPECT_FALSE(render::styleFromName(word)) << word;
@@ -39,10 +39,10 @@ TEST(BadgeStyle, OptionWords) {
 
 TEST(BadgeStyle, TextColorWords) {
   using Choice = render::TextColor::Choice;
-  EXPECT_EQ(render::textColorFromName("auto"), (render::TextColor{Choice::automatic, {}}));
+  EXPECT_EQ(render::textColorFromName("auto"), (render::TextColor{Choice::kAutomatic, {}}));
   const platform::Color orange{1, 0x80 / 255.0, 0, 1};
-  EXPECT_EQ(render::textColorFromName("#FF8000"), (render::TextColor{Choice::fixed, orange}));
-  EXPECT_EQ(render::textColorFromName("ff8000"), (render::TextColor{Choice::fixed, orange}));
+  EXPECT_EQ(render::textColorFromName("#FF8000"), (render::TextColor{Choice::kFixed, orange}));
+  EXPECT_EQ(render::textColorFromName("ff8000"), (render::TextColor{Choice::kFixed, orange}));
   for (const char* word :
        {"", "Auto", "#FFF", "#FF80000", "##FF8000", "#GG0000", " #FF8000", "+FF800", "white"})
     EXPECT_FALSE(render::textColorFromName(word)) << word;
@@ -51,12 +51,12 @@ TEST(BadgeStyle, TextColorWords) {
 TEST(BadgeStyle, TextColorByShapeChoiceAndFixed) {
   const platform::Color yellow{1, 0.85, 0, 1}, red{1, 0, 0, 1};
   render::BadgeStyle style;
-  style.shape = render::BadgeShape::pill;
+  style.shape = render::BadgeShape::kPill;
   EXPECT_EQ(render::textColorOf(style, yellow), kNearBlack);  // auto by shape
-  style.shape = render::BadgeShape::round;
-  style.textColor = {render::TextColor::Choice::automatic, {}};
+  style.shape = render::BadgeShape::kRound;
+  style.textColor = {render::TextColor::Choice::kAutomatic, {}};
   EXPECT_EQ(render::textColorOf(style, yellow), kNearBlack);
-  style.textColor = {render::TextColor::Choice::fixed, red};
+  style.textColor = {render::TextColor::Choice::kFixed, red};
   EXPECT_EQ(render::textColorOf(style, yellow), red);
 }
 

@@ -21,9 +21,9 @@ using render::BadgeShape;
 
 constexpr platform::Color kBlue{37 / 255.0, 99 / 255.0, 235 / 255.0, 1}, kRed{1, 0, 0, 1},
     kWhite{1, 1, 1, 1};
-constexpr BadgeCorner kCorners[] = {BadgeCorner::bottomRight, BadgeCorner::bottomLeft,
-                                    BadgeCorner::topRight, BadgeCorner::topLeft};
-constexpr BadgeShape kFitted[] = {BadgeShape::pill, BadgeShape::ribbon, BadgeShape::banner};
+constexpr BadgeCorner kCorners[] = {BadgeCorner::kBottomRight, BadgeCorner::kBottomLeft,
+                                    BadgeCorner::kTopRight, BadgeCorner::kTopLeft};
+constexpr BadgeShape kFitted[] = {BadgeShape::kPill, BadgeShape::kRibbon, BadgeShape::kBanner};
 
 const char* const kLabels[] = {
     "1",
@@ -136,7 +136,7 @@ TEST(BadgeStyles, TheTextGrowsThePillUpToItsWidestThenShrinks) {
   const int size = 1024;
   const render::BadgeFrame canvas{{0, 0, double(size), double(size)}, false};
   const auto pill = [&](const char* label) {
-    return render::layoutBadge(styleOf(BadgeShape::pill, BadgeCorner::bottomRight), label, canvas,
+    return render::layoutBadge(styleOf(BadgeShape::kPill, BadgeCorner::kBottomRight), label, canvas,
                                size, kWhite);
   };
   const render::StyledBadge one = pill("1"), dev = pill("DEV"), longer = pill("v1.4.2-rc.1");
@@ -157,7 +157,7 @@ TEST(BadgeStyles, LabelsTooLongToRead) {
     EXPECT_FALSE(render::labelTooLong("   ", shape));  // nothing to read, nothing too long
     EXPECT_TRUE(render::labelTooLong(forty, shape));
   }
-  EXPECT_FALSE(render::labelTooLong(forty, BadgeShape::round));
+  EXPECT_FALSE(render::labelTooLong(forty, BadgeShape::kRound));
 }
 
 Image transparentBase(int edge) {
@@ -172,7 +172,7 @@ TEST(BadgeStyles, TheRoundBadgeIsTodays) {
         return uint32_t((x * 2) << 24 | (y * 4) << 16 | 0xFF);
       }));
   render::BadgeStyle explicitWhite;
-  explicitWhite.textColor = {render::TextColor::Choice::fixed, kWhite};
+  explicitWhite.textColor = {render::TextColor::Choice::kFixed, kWhite};
   for (const int size : {16, 64, 1024})
     for (const char* label : {"3", "12", "beta", "123456"}) {
       const auto today = render::renderIcon(base, size, label, kBlue);
@@ -193,14 +193,14 @@ TEST(BadgeStyles, TheRoundBadgeIsTodays) {
 // rounding apart), on the canvas and in a layer's safe circle.
 TEST(BadgeStyles, ShapesMirrorAcrossCorners) {
   for (const BadgeShape shape :
-       {BadgeShape::round, BadgeShape::pill, BadgeShape::ribbon, BadgeShape::banner})
+       {BadgeShape::kRound, BadgeShape::kPill, BadgeShape::kRibbon, BadgeShape::kBanner})
     for (const int size : {16, 64, 256})
       for (const bool circular : {false, true}) {
         const render::BadgeFrame frame =
             circular ? render::adaptiveFrame(size)
                      : render::BadgeFrame{{0, 0, double(size), double(size)}, false};
         const RasterImage home =
-            drawBoth(styleOf(shape, BadgeCorner::bottomRight), "DEV", frame, size).shape;
+            drawBoth(styleOf(shape, BadgeCorner::kBottomRight), "DEV", frame, size).shape;
         for (const BadgeCorner corner : kCorners) {
           SCOPED_TRACE(nameOf(shape, corner) + " " + std::to_string(size) +
                        (circular ? " layer" : ""));
@@ -251,11 +251,11 @@ TEST(BadgeStyles, TheBodyAnchorPlacesTheBadgeAgainstTheVisibleBox) {
   const auto plain = render::renderIcon(base, size, "", kBlue);
   ASSERT_TRUE(plain);
   for (const BadgeShape shape :
-       {BadgeShape::round, BadgeShape::pill, BadgeShape::ribbon, BadgeShape::banner})
+       {BadgeShape::kRound, BadgeShape::kPill, BadgeShape::kRibbon, BadgeShape::kBanner})
     for (const BadgeCorner corner : kCorners) {
       SCOPED_TRACE(nameOf(shape, corner));
       render::BadgeStyle style = styleOf(shape, corner);
-      style.anchor = render::BadgeAnchor::body;
+      style.anchor = render::BadgeAnchor::kBody;
       const auto badged = render::renderIcon(base, size, "DEV", kBlue, style);
       ASSERT_TRUE(badged);
       int left = size, right = -1, top = size, bottom = -1;
@@ -271,10 +271,10 @@ TEST(BadgeStyles, TheBodyAnchorPlacesTheBadgeAgainstTheVisibleBox) {
       EXPECT_GE(top, 95);
       EXPECT_LE(bottom, 224);
       // Within 8 px of the box's sides at the corner.
-      if (render::isLeftCorner(corner) || shape == BadgeShape::banner) {
+      if (render::isLeftCorner(corner) || shape == BadgeShape::kBanner) {
         EXPECT_LE(left, 64 + 8);
       }
-      if (!render::isLeftCorner(corner) || shape == BadgeShape::banner) {
+      if (!render::isLeftCorner(corner) || shape == BadgeShape::kBanner) {
         EXPECT_GE(right, 191 - 8);
       }
       if (render::isTopCorner(corner)) {
@@ -312,7 +312,7 @@ TEST(BadgeStyles, LayerBadgesStayInsideTheSafeCircle) {
           EXPECT_LE(farthest, 33.0);
           EXPECT_GT(farthest, 31.0);
           const double dx = sumX / sum - middle, dy = sumY / sum - middle;  // rows run down
-          if (shape != BadgeShape::banner) {
+          if (shape != BadgeShape::kBanner) {
             EXPECT_GT(render::isLeftCorner(corner) ? -dx : dx, 4 * dp);
           }
           EXPECT_GT(render::isTopCorner(corner) ? -dy : dy, 4 * dp);
@@ -326,8 +326,8 @@ TEST(BadgeStyles, ClearingALayerTakesTheStyledBadgesPlace) {
   const int edge = 216;
   const RasterImage opaque = testing_support::solidPicture(edge, edge, 0, 0, 0, 255);
   for (const BadgeShape shape :
-       {BadgeShape::round, BadgeShape::pill, BadgeShape::ribbon, BadgeShape::banner}) {
-    const render::BadgeStyle style = styleOf(shape, BadgeCorner::topLeft);
+       {BadgeShape::kRound, BadgeShape::kPill, BadgeShape::kRibbon, BadgeShape::kBanner}) {
+    const render::BadgeStyle style = styleOf(shape, BadgeCorner::kTopLeft);
     SCOPED_TRACE(nameOf(shape, style.corner));
     const auto badge = render::renderBadgeLayer(edge, "12", kRed, true, style);
     const auto cleared = render::withBadgePlaceCleared(opaque, "12", style);
@@ -349,8 +349,8 @@ TEST(BadgeStyles, TheVectorBadgeDrawsAsTheRasterOne) {
   const int size = 1024;
   const Image base = transparentBase(size);
   for (const BadgeShape shape :
-       {BadgeShape::round, BadgeShape::pill, BadgeShape::ribbon, BadgeShape::banner})
-    for (const BadgeCorner corner : {BadgeCorner::topLeft, BadgeCorner::bottomRight})
+       {BadgeShape::kRound, BadgeShape::kPill, BadgeShape::kRibbon, BadgeShape::kBanner})
+    for (const BadgeCorner corner : {BadgeCorner::kTopLeft, BadgeCorner::kBottomRight})
       for (const char* label : {"beta", "1234567890"}) {
         SCOPED_TRACE(nameOf(shape, corner) + " " + label);
         const render::BadgeStyle style = styleOf(shape, corner);

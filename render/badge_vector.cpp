@@ -83,7 +83,7 @@ std::optional<std::string> badgeSvgElement(double x, double y, double edge, std:
   const auto point = [&](double px, double py) {
     return number(px * scale) + " " + number((kLayoutEdge - py) * scale);
   };
-  if (laid.shape == BadgeShape::round) {
+  if (laid.shape == BadgeShape::kRound) {
     for (const auto& [r, c] :
          {std::pair{laid.round.ring, white}, std::pair{laid.round.disc, badge}})
       out += "<circle cx=\"" + number(midX(r) * scale) + "\" cy=\"" +
@@ -105,7 +105,7 @@ std::optional<std::string> badgeSvgElement(double x, double y, double edge, std:
       if (!d.empty()) out += "<path d=\"" + d + " Z\" " + paint(c) + "/>";
     }
   }
-  const bool round = laid.shape == BadgeShape::round;
+  const bool round = laid.shape == BadgeShape::kRound;
   const platform::StyledText& text = round ? laid.roundLabel.text : laid.text;
   if (!text.text.empty()) {
     const TextShapes shapes = textShapes(text, round ? laid.roundLabel.textAt : laid.textAt,

@@ -81,7 +81,7 @@ bool drawPicture(DrawingContext& context, std::optional<RasterImage> picture, co
 
 bool drawStyledBadge(DrawingContext& context, const StyledBadge& badge, int size, const Color& ring,
                      const Color& fill, bool withText) {
-  if (badge.shape == BadgeShape::round) {
+  if (badge.shape == BadgeShape::kRound) {
     if (withText) {
       drawBadge(context, badge.round, badge.roundLabel, ring, fill);
     } else {

@@ -33,7 +33,7 @@ std::optional<RasterImage> drawStyled(const Image& base, int size, std::string_v
   if (label.empty()) return draw(base, size, label, badge);
   const double s = size;
   const Rect frame =
-      style.anchor == BadgeAnchor::body ? visibleBounds(base, size) : Rect{0, 0, s, s};
+      style.anchor == BadgeAnchor::kBody ? visibleBounds(base, size) : Rect{0, 0, s, s};
   const StyledBadge laid =
       layoutBadge(style, label, {frame, false}, size, textColorOf(style, badge));
   std::optional<Canvas> canvas = Canvas::create(size, laid.covers);
