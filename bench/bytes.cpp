@@ -5,6 +5,7 @@
 // encoded itself instead, as decoded.
 // Usage: badgewright_bytes [--as-stored] <set name> <file>...
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ std::vector<iconset::RenderedEntry> picturesOf(const char* path, bool asStored) 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const bool asStored = argc > 1 && std::string(argv[1]) == "--as-stored";
   const int first = asStored ? 2 : 1;
   if (argc < first + 2) {
@@ -83,4 +84,14 @@ int main(int argc, char** argv) {
   if (unreadable) std::printf(", %zu unreadable", unreadable);
   std::printf("\n");
   return 0;
+}
+
+// Memory running out unwinds to here, so that the scratch the stages made is removed on the way.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "not enough memory\n");
+    return 1;
+  }
 }

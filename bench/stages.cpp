@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ void print(const char* stage, Figure f) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: stages <base image> <scratch dir> [repeats]\n");
     return 2;
@@ -121,4 +122,14 @@ int main(int argc, char** argv) {
                 icns.value().size(), reference, double(icns.value().size()) / reference);
   }
   return 0;
+}
+
+// Memory running out unwinds to here, so that the scratch the stages made is removed on the way.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "not enough memory\n");
+    return 1;
+  }
 }

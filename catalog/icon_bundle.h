@@ -30,7 +30,8 @@ std::string badgeAssetName(const std::vector<std::string>& taken);
 // badgeAssetName. Then puts what differs in place with platform::replaceDirectory (a new bundle
 // gets the source's permission bits); outputPath may be the source or lie inside it. Without a
 // badge only the old badge group goes. On failure whatever was at outputPath is as it was and
-// nothing built is left; replaceDirectory's warning on success, else the first error.
+// nothing built is left; replaceDirectory's warning on success, else the first error. Memory
+// running out throws std::bad_alloc, nothing built left.
 Result<platform::Written> writeBadgedBundle(const IconBundle& source,
                                             const std::optional<platform::RasterImage>& badge,
                                             const std::string& outputPath);

@@ -25,6 +25,7 @@ using DrawPicture = std::function<Result<platform::RasterImage>(const SetFile& f
 // other files of an existing one are kept). outputPath may be the source folder itself or lie
 // inside it; a link at outputPath is written through. On failure whatever was at outputPath is as
 // it was and nothing built is left; replaceDirectory's warning on success, else the first error.
+// Memory running out throws std::bad_alloc, nothing built left.
 Result<platform::Written> writeBadgedSet(const AppIconSet& source, const DrawPicture& draw,
                                          const std::string& outputPath);
 

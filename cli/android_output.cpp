@@ -63,9 +63,11 @@ Result<void> writeOurs(const Resources& r, const std::string& folder, const std:
   return writeOurs(r, folder, file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
-// The picture with the badge's place cleared, as PNG.
-Outcome clearedPng(const platform::RasterImage& picture, std::vector<uint8_t>& png) {
-  std::optional<platform::RasterImage> clear = render::withBadgePlaceCleared(picture);
+// The picture with the place of the job's badge cleared, as PNG.
+Outcome clearedPng(const Job& job, const platform::RasterImage& picture,
+                   std::vector<uint8_t>& png) {
+  std::optional<platform::RasterImage> clear =
+      render::withBadgePlaceCleared(picture, job.label, job.style);
   if (!clear) return renderFailed("the badge");
   std::optional<std::vector<uint8_t>> encoded =
       platform::encodePng(*clear, clear->width(), clear->height());
@@ -86,7 +88,7 @@ Outcome writeClearedPictures(const Resources& r, const android::ClearedCopy& cop
         platform::decodePicture(mapped.value().bytes());
     if (!decoded) return undecodable(picture.from, mapped.value().bytes());
     std::vector<uint8_t> png;
-    if (Outcome outcome = clearedPng(*decoded, png); !outcome.ok()) return outcome;
+    if (Outcome outcome = clearedPng(r.job, *decoded, png); !outcome.ok()) return outcome;
     if (Result<void> error = writeOurs(r, picture.folder, copy.name + ".png", png); !error.ok())
       return failedWrite(error.error());
     made = true;
@@ -135,7 +137,8 @@ Outcome writeDrawnCleared(const Resources& r, const android::DrawableIndex& draw
       why = failure ? failure->description : "it could not be drawn";
       return Notes{};
     }
-    if (Outcome outcome = clearedPng(*picture, pngs.emplace_back()); !outcome.ok()) return outcome;
+    if (Outcome outcome = clearedPng(r.job, *picture, pngs.emplace_back()); !outcome.ok())
+      return outcome;
   }
   for (size_t i = 0; i < pngs.size(); ++i)
     if (Result<void> error = writeOurs(r, copy.densityFolders[i], copy.name + ".png", pngs[i]);
@@ -194,7 +197,7 @@ Outcome badgeAdaptiveIcon(const Resources& r, std::optional<android::DrawableInd
 Outcome writeBadgeDrawables(const Resources& r, bool monochrome) {
   for (const android::Density& density : android::kDensities) {
     std::optional<platform::RasterImage> badge =
-        render::renderBadgeLayer(density.edge, r.job.label, r.job.color, monochrome);
+        render::renderBadgeLayer(density.edge, r.job.label, r.job.color, monochrome, r.job.style);
     if (!badge) return renderFailed("the badge");
     std::optional<std::vector<uint8_t>> png =
         platform::encodePng(*badge, density.edge, density.edge);
@@ -227,7 +230,7 @@ Outcome badgeForegroundPicture(const Resources& r, const std::string& folder,
     const std::optional<platform::RasterImage> picture = platform::decodePicture(bytes);
     if (!picture) return undecodable(from, bytes);
     const std::optional<platform::RasterImage> badged =
-        render::withAdaptiveBadge(*picture, r.job.label, r.job.color);
+        render::withAdaptiveBadge(*picture, r.job.label, r.job.color, r.job.style);
     if (!badged) return renderFailed(from);
     const bool opaque = !platform::hasAlphaChannel(bytes, *picture);
     platform::WebpKind kind = platform::webpKind(bytes).value_or(platform::WebpKind{});

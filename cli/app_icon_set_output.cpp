@@ -17,7 +17,8 @@ Outcome runAppIconSet(const Pipeline& pipeline, const Job& job) {
                        "the input is not an asset catalog: " + job.input);
   }
   Result<catalog::AppIconSet> set = pipeline.loadSet(job.input);
-  if (!set.ok() || set.value().files.empty()) return loadFailed(job.input);
+  if (!set.ok()) return loadFailed(job.input, set.error().description);
+  if (set.value().files.empty()) return loadFailed(job.input);
   // Every file must be redrawn, so each must be a square picture that decodes.
   for (const catalog::SetFile& file : set.value().files) {
     if (!file.size) return undecodable(job.input, *file.bytes);

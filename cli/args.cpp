@@ -22,7 +22,21 @@ Args parseArgs(int argc, const char* const* argv) {
       args.label = value.value_or("");
     } else if (token == "--color") {
       if (value) args.color = *value;
+    } else if (token == "--style") {
+      args.style = value;
+    } else if (token == "--position") {
+      args.position = value;
+    } else if (token == "--anchor") {
+      args.anchor = value;
+    } else if (token == "--text-color") {
+      args.textColor = value;
     } else {
+      if (token == "--help" || token == "-h")
+        args.help = true;
+      else if (token == "--version")
+        args.version = true;
+      else
+        args.skipped.push_back(token);
       i += 1;
       continue;
     }

@@ -45,12 +45,39 @@ TEST(ParseArgs, Table) {
       {"no end marker", {"--", "--input", "a"}, Args("a", none)},
       {"tilde kept", {"--output", "~/x.icns"}, Args(none, "~/x.icns")},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse(c.tokens), c.expected) << c.name;
+  for (const Case& c : cases) {
+    Args parsed = parse(c.tokens);
+    parsed.skipped.clear();  // told apart below
+    EXPECT_EQ(parsed, c.expected) << c.name;
+  }
+}
+
+TEST(ParseArgs, StyleOptionsFlagsAndSkippedArguments) {
+  const Args styled = parse({"--style", "pill", "--position", "top-left", "--anchor", "body",
+                             "--text-color", "auto", "--input", "i"});
+  EXPECT_EQ(styled.style, "pill");
+  EXPECT_EQ(styled.position, "top-left");
+  EXPECT_EQ(styled.anchor, "body");
+  EXPECT_EQ(styled.textColor, "auto");
+  EXPECT_EQ(styled.input, "i");
+  // A style option takes the next argument whatever it is, as the first four do.
+  EXPECT_EQ(parse({"--style", "--input", "i"}).style, "--input");
+  EXPECT_EQ(parse({"--style"}).style, std::nullopt);
+
+  const Args flags = parse({"-h", "--lable", "1234", "--version", "--input", "i"});
+  EXPECT_TRUE(flags.help);
+  EXPECT_TRUE(flags.version);
+  EXPECT_EQ(flags.skipped, (std::vector<std::string>{"--lable", "1234"}));
+  EXPECT_EQ(flags.input, "i");
+  EXPECT_TRUE(parse({"--help"}).help);
+  EXPECT_FALSE(parse({"--label", "--help"}).help);  // a value, not a flag
 }
 
 TEST(ParseArgs, ProgramPathNeverExamined) {
   const char* argv[] = {"--input", "x"};
-  EXPECT_EQ(parseArgs(2, argv), Args());
+  Args expected;
+  expected.skipped = {"x"};  // an argument, as "--input" would have been
+  EXPECT_EQ(parseArgs(2, argv), expected);
 }
 
 TEST(ParseArgs, IllFormedUtf8BecomesReplacementCharacters) {

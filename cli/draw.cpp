@@ -13,8 +13,8 @@ Result<platform::RasterImage> drawSlot(const Pipeline& pipeline, const Job& job,
       return IconError{"draw", 0, slot.name + " does not decode", Stage::kLoad};
     own = platform::Image::fromPicture(std::move(*picture));
   }
-  std::optional<platform::RasterImage> image =
-      pipeline.render(own ? *own : *base, slot.edge, job.label, slot.color.value_or(job.color));
+  std::optional<platform::RasterImage> image = pipeline.render(
+      own ? *own : *base, slot.edge, job.label, slot.color.value_or(job.color), job.style);
   // A document whose drawing exceeded its budget is refused, whatever was drawn of it.
   if (!own)
     if (std::optional<IconError> failure = base->failure())

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cli/formats.h"
+#include "cli/help.h"
 #include "cli/outputs.h"
 #include "icns/size_table.h"
 #include "iconset/write_folder.h"
@@ -89,26 +90,34 @@ const std::array<SizeEntry, 10> sizes = sizeEntries();
 std::vector<iconset::RenderedEntry> rendered;
 
 Pipeline realPipeline() {
-  return Pipeline{
-      inStage(Stage::kLoad, input::loadBaseImage),
-      [](const platform::Image& base, int size, const std::string& label,
-         const platform::Color& badge) { return render::renderIcon(base, size, label, badge); },
-      inStage(Stage::kWrite, iconset::writeIcns),
-      inStage(Stage::kWrite, iconset::writeIconsetFolder),
-      inStage(Stage::kLoad, catalog::readAppIconSet),
-      inStage(Stage::kWrite, catalog::writeBadgedSet),
-      inStage(Stage::kLoad, catalog::readIconBundle),
-      inStage(Stage::kWrite, catalog::writeBadgedBundle),
-      platform::MappedFile::open,
-      platform::replaceFile};
+  return Pipeline{inStage(Stage::kLoad, input::loadBaseImage),
+                  [](const platform::Image& base, int size, const std::string& label,
+                     const platform::Color& badge, const render::BadgeStyle& style) {
+                    return render::renderIcon(base, size, label, badge, style);
+                  },
+                  inStage(Stage::kWrite, iconset::writeIcns),
+                  inStage(Stage::kWrite, iconset::writeIconsetFolder),
+                  inStage(Stage::kLoad, catalog::readAppIconSet),
+                  inStage(Stage::kWrite, catalog::writeBadgedSet),
+                  inStage(Stage::kLoad, catalog::readIconBundle),
+                  inStage(Stage::kWrite, catalog::writeBadgedBundle),
+                  inStage(Stage::kLoad, platform::MappedFile::open),
+                  inStage(Stage::kWrite, platform::replaceFile)};
 }
 
 platform::Exit runDriver(const Pipeline& pipeline) {
+  if (args.help) return {0, "", helpText()};
+  if (args.version) return {0, "", versionText()};
   if (!args.input || !args.output) return exitOf(usageMessage());
-  const Job job = jobFrom(args);
-  badgeColor = job.color;
-  const platform::FolderLocks locks = lockTargets(job);
-  return exitOf(runJob(pipeline, job));
+  const Result<Job> job = jobFrom(args);
+  if (!job.ok()) return exitOf(job.error());
+  badgeColor = job->color;
+  const platform::FolderLocks locks = lockTargets(*job);
+  Outcome outcome = runJob(pipeline, *job);
+  if (!outcome.ok()) return exitOf(outcome);
+  Notes notes = argumentNotes(args);
+  notes.insert(notes.end(), outcome->begin(), outcome->end());
+  return exitOf(notes);
 }
 
 int badgewrightMain(int argc, const char* const* argv) {
@@ -119,6 +128,7 @@ int badgewrightMain(int argc, const char* const* argv) {
     args = parseArgs(argc, argv);
     const platform::Exit exit = runDriver(realPipeline());
     // Messages are UTF-8; a path given in other bytes is shown with U+FFFD in their place.
+    if (!exit.output.empty()) platform::writeStandardOutput(exit.output);
     if (!exit.message.empty())
       platform::writeStandardError(platform::decodeUtf8Lossy(exit.message));
     return exit.status;

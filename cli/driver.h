@@ -16,6 +16,7 @@
 #include "platform/os/folder_replace.h"
 #include "platform/os/mapped_file.h"
 #include "platform/os/process.h"
+#include "render/badge_style.h"
 #include "render/color.h"
 
 namespace cli {
@@ -36,9 +37,9 @@ extern std::vector<iconset::RenderedEntry> rendered;
 // nothing.
 struct Pipeline {
   std::function<Result<platform::Image>(const std::string& path)> loadBase;
-  std::function<std::optional<platform::RasterImage>(const platform::Image& base, int size,
-                                                     const std::string& label,
-                                                     const platform::Color& badge)>
+  std::function<std::optional<platform::RasterImage>(
+      const platform::Image& base, int size, const std::string& label, const platform::Color& badge,
+      const render::BadgeStyle& style)>
       render;
   std::function<Result<void>(const std::vector<iconset::RenderedEntry>& cgImages,
                              const std::string& outputPath)>

@@ -49,8 +49,8 @@ struct Fakes {
           if (!loads) return IconError{};
           return Image::fromPicture(testing_support::solidPicture(4, 4, 0, 0, 0, 255));
         },
-        [this](const Image&, int size, const std::string& label,
-               const platform::Color&) -> std::optional<RasterImage> {
+        [this](const Image&, int size, const std::string& label, const platform::Color&,
+               const render::BadgeStyle&) -> std::optional<RasterImage> {
           calls.push_back("render " + std::to_string(size) + " " + label);
           for (int f : renderFails)
             if (f == size) return std::nullopt;
@@ -140,7 +140,7 @@ TEST(Driver, RendersEachPixelSizeOnceAndHandsTheTenEntriesToTheWriter) {
   Fakes fakes;
   const platform::Exit outcome = runDriver(fakes.pipeline());
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.message, "");
+  EXPECT_EQ(outcome.message, "--color is no #RRGGBB colour, so the badge is blue: bogus\n");
   // The largest first, so that its encoding overlaps the drawing of the others.
   const std::vector<std::string> expected = {"load in.icns",  "render 1024 12", "render 512 12",
                                              "render 256 12", "render 128 12",  "render 64 12",
@@ -324,7 +324,7 @@ TEST(Driver, AnIconSetOutputFailsAsTheStageThatFailed) {
        std::nullopt,
        {},
        {},
-       {3, "could not load input: " + dir.path() + "\n"}},
+       {3, "could not load input: " + dir.path() + ": bad\n"}},
       {"an empty set",
        dir.path(),
        fakeSet({}),

@@ -14,6 +14,7 @@ namespace cli {
 struct OutputFormat {
   std::string_view suffix;  // the output path's ending, ASCII case ignored; empty for any
   OutputName name;          // what the format is, as messages name it
+  std::string_view help;    // what it writes, for --help; empty for a line --help leaves out
   bool forPlainFolder;      // chosen only for a plain folder input
   Run run;
   bool singleFile;  // the output is one file, which a plain folder is not badged into

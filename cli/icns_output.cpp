@@ -58,9 +58,7 @@ Outcome runIconSet(const Pipeline& pipeline, const Job& job, bool folder) {
   }
   if (rendered.empty()) return noSizesRendered();
   if (folder) return written(pipeline.writeFolder(rendered, job.output), OutputName::kIconSet);
-  if (Result<void> error = pipeline.write(rendered, job.output); !error.ok())
-    return writeFailed(OutputName::kIcns, error.error().description);
-  return Notes{};
+  return written(pipeline.write(rendered, job.output), OutputName::kIcns);
 }
 
 }  // namespace

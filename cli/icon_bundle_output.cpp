@@ -14,7 +14,7 @@ Outcome runIconBundle(const Pipeline& pipeline, const Job& job) {
     return writeFailed(OutputName::kIconBundle, "the input is not an .icon bundle: " + job.input);
   }
   Result<catalog::IconBundle> bundle = pipeline.loadBundle(job.input);
-  if (!bundle.ok()) return loadFailed(job.input);
+  if (!bundle.ok()) return loadFailed(job.input, bundle.error().description);
   platform::seams::pauseAt("loaded");
   std::optional<platform::RasterImage> badge;
   if (!job.label.empty()) {

@@ -9,6 +9,11 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: badgewright --input <base.icns> --output <out.icns> --label <text> --color "
     "<#RRGGBB>";
+constexpr std::string_view kMustBe = " must be ";
+constexpr std::string_view kNot = ", not ";
+constexpr std::string_view kTooLong = "label too long to read on a ";
+constexpr std::string_view kSkipped = "skipped unknown argument: ";
+constexpr std::string_view kFellBack = "--color is no #RRGGBB colour, so the badge is blue: ";
 constexpr std::string_view kLoadFailed = "could not load input: ";
 constexpr std::string_view kNoSizes = "no sizes rendered";
 constexpr std::string_view kRenderFailed = "could not render: ";
@@ -50,7 +55,25 @@ std::string_view nameOf(OutputName output) {
   return "output";
 }
 
+std::string_view usageLine() { return kUsage; }
+
 IconError usageMessage() { return ending(Stage::kUsage, std::string(kUsage)); }
+
+IconError invalidOption(std::string_view option, std::string_view allowed,
+                        const std::string& value) {
+  return ending(Stage::kUsage, std::string(option) + std::string(kMustBe) + std::string(allowed) +
+                                   std::string(kNot) + "\"" + value + "\"");
+}
+
+IconError labelTooLong(const std::string& style, const std::string& label) {
+  return ending(Stage::kUsage, std::string(kTooLong) + style + " badge: " + label);
+}
+
+std::string skippedArgument(const std::string& argument) {
+  return std::string(kSkipped) + argument;
+}
+
+std::string colorFellBack(const std::string& value) { return std::string(kFellBack) + value; }
 
 IconError loadFailed(const std::string& input, const std::string& why) {
   return ending(Stage::kLoad, std::string(kLoadFailed) + input + (why.empty() ? "" : ": " + why));
@@ -98,9 +121,15 @@ std::span<const MessageForm> messageForms() {
   static const std::string renderFailed = std::string(kRenderFailed) + "<what>";
   static const std::string writeFailed = "<output>" + std::string(kWriteFailed) + "<reason>";
   static const std::string leftBehind = "<output>" + std::string(kLeftBehind) + "<reason>";
-  static const MessageForm forms[] = {{2, kUsage},        {3, loadFailed},  {4, kNoSizes},
-                                      {4, renderFailed},  {5, writeFailed}, {0, leftBehind},
-                                      {0, kCentredSquare}};
+  static const std::string invalid =
+      "<option>" + std::string(kMustBe) + "<values>" + std::string(kNot) + "\"<value>\"";
+  static const std::string tooLong = std::string(kTooLong) + "<style> badge: <label>";
+  static const std::string skipped = std::string(kSkipped) + "<argument>";
+  static const std::string fellBack = std::string(kFellBack) + "<value>";
+  static const MessageForm forms[] = {{2, kUsage},         {3, loadFailed},  {4, kNoSizes},
+                                      {4, renderFailed},   {5, writeFailed}, {0, leftBehind},
+                                      {0, kCentredSquare}, {2, invalid},     {2, tooLong},
+                                      {0, skipped},        {0, fellBack}};
   return forms;
 }
 

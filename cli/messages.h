@@ -39,8 +39,15 @@ using Outcome = Result<Notes>;
 // The exit status and the text for standard error of a run that ended so.
 platform::Exit exitOf(const Outcome& outcome);
 
+// The usage line.
+std::string_view usageLine();
 // Status 2: an option the run needs is missing; the usage line.
 IconError usageMessage();
+// Status 2: an option's value is none of those it takes (`allowed`, as words).
+IconError invalidOption(std::string_view option, std::string_view allowed,
+                        const std::string& value);
+// Status 2: the label cannot be read in a badge of the style (named).
+IconError labelTooLong(const std::string& style, const std::string& label);
 // Status 3: the input (named by its path) cannot be loaded, with the reason when one is given.
 IconError loadFailed(const std::string& input, const std::string& why = "");
 // Status 4: no size of an .icns could be drawn.
@@ -54,6 +61,10 @@ IconError writeFailed(OutputName output, const std::string& reason);
 IconError stageFailed(const IconError& error, const std::string& input, OutputName output);
 // A warning: a folder output is in place, but what it replaced was left behind.
 std::string oldCopyLeftBehind(OutputName output, const std::string& reason);
+// A note: an argument was skipped as no option.
+std::string skippedArgument(const std::string& argument);
+// A note: --color's value is no colour, and the badge has the default blue.
+std::string colorFellBack(const std::string& value);
 // A warning: an SVG's badge sits in the largest centred square of its viewBox.
 std::string badgeInCentredSquare();
 

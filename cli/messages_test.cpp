@@ -73,8 +73,12 @@ TEST(Messages, OneLineEachWithItsStatus) {
                               renderFailed("x"),
                               writeFailed(OutputName::kIco, "x"),
                               Notes{oldCopyLeftBehind(OutputName::kIco, "x")},
-                              Notes{badgeInCentredSquare()}};
-  const int statuses[] = {2, 3, 4, 4, 5, 0, 0};
+                              Notes{badgeInCentredSquare()},
+                              invalidOption("--style", "round or pill", "x"),
+                              labelTooLong("pill", "x"),
+                              Notes{skippedArgument("x")},
+                              Notes{colorFellBack("x")}};
+  const int statuses[] = {2, 3, 4, 4, 5, 0, 0, 2, 2, 0, 0};
   for (size_t i = 0; i < std::size(outcomes); ++i) {
     const platform::Exit exit = exitOf(outcomes[i]);
     EXPECT_EQ(exit.status, statuses[i]) << exit.message;

@@ -51,7 +51,7 @@ Outcome badgeAndroidResources(const Pipeline& pipeline, const Job& job, const st
 // library the picture's format needs that could not be loaded.
 Outcome undecodable(const std::string& input, std::span<const uint8_t> bytes);
 // A writer's outcome; `what` names the output in the message. A warning is told, with status 0.
-Outcome written(const Result<void>& error, OutputName what);
+Outcome written(const Result<void>& result, OutputName what);
 Outcome written(const Result<platform::Written>& result, OutputName what);
 // Whether path names an Icon Composer bundle (a folder ending ".icon").
 bool isIconBundle(const std::string& path);

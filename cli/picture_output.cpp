@@ -1,7 +1,6 @@
 #include "cli/draw.h"
 #include "cli/outputs.h"
 #include "platform/codecs/codecs.h"
-#include "platform/os/files.h"
 #include "platform/os/mapped_file.h"
 #include "platform/os/test_seams.h"
 

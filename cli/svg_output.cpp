@@ -2,7 +2,6 @@
 
 #include "cli/outputs.h"
 #include "platform/codecs/svg.h"
-#include "platform/os/files.h"
 #include "platform/os/mapped_file.h"
 #include "platform/os/test_seams.h"
 #include "render/badge_vector.h"
@@ -35,7 +34,7 @@ Outcome runSvg(const Pipeline& pipeline, const Job& job) {
   std::string badged = document;
   if (!job.label.empty()) {
     const std::optional<std::string> element =
-        render::badgeSvgElement(x, y, edge, job.label, job.color, svg::kBadgeId);
+        render::badgeSvgElement(x, y, edge, job.label, job.color, svg::kBadgeId, job.style);
     if (!element) return renderFailed("the badge");
     Result<std::string> edited = svg::withBadge(document, *element);
     if (!edited.ok()) return loadFailed(job.input, edited.error().description);

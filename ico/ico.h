@@ -77,8 +77,6 @@ Result<EncodedEntry> encodeAs(const Entry& entry, const platform::RasterImage& p
 // The container holding the entries in the given order; nothing for none, or too many.
 std::optional<std::vector<uint8_t>> assembleIco(const std::vector<EncodedEntry>& entries);
 
-// The container put at outputPath in one step (platform::replaceFile).
-
 // The entries a new application icon gets, largest first: the sizes Windows asks of one (256 and
 // 64 px for large views, 48 down to 16 px for lists, the taskbar and title bars at every
 // scaling). Only the 256 px one is a PNG, as Windows' icon guidelines have it since Vista:

@@ -15,9 +15,10 @@ namespace input {
 // Loads the file or folder at path (relative to the working directory): a folder is read as
 // catalog::readAppIconSet reads it. An error when it is missing, unreadable or not a decodable
 // image; its description says why where there is more to say than that (else it is empty).
+// Memory running out throws std::bad_alloc.
 Result<platform::Image> loadBaseImage(const std::string& path);
 
-// The same from the bytes of a whole file.
+// The same from the bytes of a whole file, memory running out being an error too.
 Result<platform::Image> decodeBaseImage(std::span<const uint8_t> bytes);
 
 }  // namespace input

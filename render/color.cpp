@@ -39,15 +39,19 @@ std::optional<uint32_t> parseHex32(std::string_view s) {
 
 }  // namespace
 
-platform::Color colorFromHex(std::string_view text) {
+std::optional<platform::Color> hexColor(std::string_view text) {
   std::string hex = platform::trimWhitespaceAndNewlines(text);
   if (!hex.empty() && hex[0] == '#') hex.erase(0, 1);
   std::optional<uint32_t> value;
   if (platform::graphemeClusters(hex).size() == 6) value = parseHex32(hex);
-  if (!value) return platform::Color{0.15, 0.39, 0.92, 1.0};
+  if (!value) return std::nullopt;
   const uint32_t v = *value;
   return platform::Color{((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0,
                          1.0};
+}
+
+platform::Color colorFromHex(std::string_view text) {
+  return hexColor(text).value_or(platform::Color{0.15, 0.39, 0.92, 1.0});
 }
 
 platform::Color greyOf(const platform::Color& color) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string_view>
 
 #include "platform/graphics/geometry.h"
@@ -9,6 +10,8 @@ namespace render {
 // six characters or does not parse as an unsigned 32-bit hexadecimal value gives the fallback
 // blue (0.15, 0.39, 0.92). Never fails.
 platform::Color colorFromHex(std::string_view text);
+// The colour colorFromHex reads from text; nothing where it gives the fallback.
+std::optional<platform::Color> hexColor(std::string_view text);
 
 // The grey of the colour's relative luminance (sRGB, as WCAG defines it), in sRGB: the badge a
 // picture gets where only its grey levels are shown, a tinted icon's.

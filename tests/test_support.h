@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics/drawing.h"
+#include "platform/os/errors.h"
 
 namespace testing_support {
 

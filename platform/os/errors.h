@@ -49,8 +49,8 @@ class Result<void> {
   Result() = default;
   Result(IconError error) : error_(std::move(error)) {}
   bool ok() const { return !error_; }
-  IconError& error() { return *error_; }
-  const IconError& error() const { return *error_; }
+  IconError& error() { return error_.value(); }
+  const IconError& error() const { return error_.value(); }
 
  private:
   std::optional<IconError> error_;

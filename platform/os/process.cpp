@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/os/folder_replace.h"
 #include "platform/os/handle.h"
 #include "platform/os/interrupts.h"
 #include "platform/os/posix_error.h"
@@ -157,6 +158,16 @@ Result<ChildExit> runChild(const std::string& executable, const std::vector<std:
 
 void writeStandardError(std::string_view message) {
   [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message.data(), message.size());
+}
+
+void writeStandardOutput(std::string_view text) {
+  // A pipe takes a long text in parts.
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
 }
 
 void withStandardErrorSilenced(const std::function<void()>& work) {

@@ -46,12 +46,15 @@ void withStandardErrorSilenced(const std::function<void()>& work);
 // Writes the message to standard error in one write; a failure is not reported, as nothing
 // could report it.
 void writeStandardError(std::string_view message);
+// The same for standard output.
+void writeStandardOutput(std::string_view text);
 
 // How a run of one of our executables ends: its exit status, and the message it writes to
 // standard error (empty for none).
 struct Exit {
   int status = 0;
   std::string message;
+  std::string output = "";  // what it writes to standard output
   bool operator==(const Exit&) const = default;
 };
 
