@@ -1006,3 +1006,52 @@ TEST(AndroidFolder, RerunsIntoAnotherFolderFollowMain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each style's badge layers: every pixel they paint lies inside the 66 dp circle every launcher
+// mask shows, at every density, in colour and monochrome, and aapt2 links the folder.
+TEST(AndroidFolder, EveryStyleStaysInsideTheSafeCircle) {
+  const Shape shape{"PNG layers, monochrome", false, true, false, false};
+  const std::vector<std::vector<std::string>> styles = {
+      {"--style", "pill"},
+      {"--style", "ribbon"},
+      {"--style", "banner"},
+      {"--style", "round", "--position", "top-left"},
+      {"--style", "banner", "--position", "top-right"}};
+  for (const std::vector<std::string>& style : styles) {
+    SCOPED_TRACE(style[1] + (style.size() > 2 ? " " + style[3] : ""));
+    TempDir dir;
+    const std::string res = dir / "res";
+    makeResFolder(res, shape);
+    std::vector<std::string> arguments = job(res, res, "1.4.2");
+    arguments.insert(arguments.end(), style.begin(), style.end());
+    const ProcessResult result = badgewright(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Tree after = testing_support::treeContents(res);
+    for (const char* density : kDensities)
+      for (const char* name : {"badgewright_badge.png", "badgewright_badge_monochrome.png"}) {
+        const std::string path = std::string("drawable-") + density + "/" + name;
+        ASSERT_TRUE(after.count(path)) << path;
+        const auto layer = platform::decodePicture(after.at(path));
+        ASSERT_TRUE(layer);
+        const int edge = layer->width();
+        const double safe = edge * 33.0 / 108;
+        int outside = 0, painted = 0;
+        for (int y = 0; y < edge; ++y)
+          for (int x = 0; x < edge; ++x) {
+            if (testing_support::pixelAt(*layer, x, y).a == 0) continue;
+            ++painted;
+            outside += std::hypot(x + 0.5 - edge / 2.0, y + 0.5 - edge / 2.0) > safe;
+          }
+        EXPECT_GT(painted, 0) << path;
+        EXPECT_EQ(outside, 0) << path;
+      }
+    if (haveAapt2()) {
+      const Linked linked = linkResources({res});
+      EXPECT_EQ(linked.status, 0) << linked.err;
+    }
+  }
+}
+
+}  // namespace
