@@ -92,12 +92,17 @@ std::optional<std::string> badgeSvgElement(double x, double y, double edge, std:
   } else {
     for (const auto& [area, c] : {std::pair{laid.ring, white}, std::pair{laid.fill, badge}}) {
       if (area.kind == BadgeArea::Kind::capsule) {
+        // A path of arcs rather than a <rect> with rx: CairoSVG draws a rect whose corners take
+        // half its height as a different shape.
         const platform::Rect r = areaBounds(area);
-        out += "<rect x=\"" + number(r.x * scale) + "\" y=\"" +
-               number((kLayoutEdge - r.y - r.height) * scale) + "\" width=\"" +
-               number(r.width * scale) + "\" height=\"" + number(r.height * scale) + "\" rx=\"" +
-               number(area.radius * scale) + "\" ry=\"" + number(area.radius * scale) + "\" " +
-               paint(c) + "/>";
+        const double k = area.radius, left = r.x, right = r.x + r.width, top = r.y + r.height,
+                     bottom = r.y;
+        const std::string arc = " A" + number(k * scale) + " " + number(k * scale) + " 0 0 1 ";
+        out += "<path d=\"M" + point(left + k, top) + " L" + point(right - k, top) + arc +
+               point(right, top - k) + " L" + point(right, bottom + k) + arc +
+               point(right - k, bottom) + " L" + point(left + k, bottom) + arc +
+               point(left, bottom + k) + " L" + point(left, top - k) + arc + point(left + k, top) +
+               " Z\" " + paint(c) + "/>";
         continue;
       }
       std::string d;

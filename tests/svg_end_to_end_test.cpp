@@ -469,4 +469,60 @@ TEST(SvgOutput, TwoRenderersShowTheBadgeAsTheIcnsShowsIt) {
   }
 }
 
+// Each style's vector badge, drawn by both renderers at 1024 px, shows what the .icns entry of that
+// size shows, wherever that entry's badge differs from the picture without one.
+TEST(SvgOutput, TwoRenderersShowEveryStyleAsTheIcnsShowsIt) {
+  if (rsvgConvert().empty()) GTEST_SKIP() << "no rsvg-convert (Debian's librsvg2-bin)";
+  if (!haveCairoSvg()) GTEST_SKIP() << "no CairoSVG (Debian's python3-cairosvg)";
+  const std::string document = testing_support::sample("App.svg");
+  TempDir dir;
+  ASSERT_EQ(badgewright(job(document, dir / "bare.iconset", "")).status, 0);
+  const platform::RasterImage bare = readPng(dir / "bare.iconset/icon_512x512@2x.png");
+  const std::vector<std::vector<std::string>> styles = {
+      {"--style", "pill"},
+      {"--style", "ribbon", "--position", "top-left"},
+      {"--style", "banner", "--position", "top-right"},
+      {"--style", "round", "--position", "bottom-left"}};
+  for (const std::vector<std::string>& style : styles) {
+    SCOPED_TRACE(style[1] + (style.size() > 2 ? " " + style[3] : ""));
+    std::vector<std::string> raster = job(document, dir / "raster.iconset", "1.4.2");
+    std::vector<std::string> vector = job(document, dir / "vector.svg", "1.4.2");
+    raster.insert(raster.end(), style.begin(), style.end());
+    vector.insert(vector.end(), style.begin(), style.end());
+    ASSERT_EQ(badgewright(raster).status, 0);
+    const ProcessResult run = badgewright(vector);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const platform::RasterImage badged = readPng(dir / "raster.iconset/icon_512x512@2x.png");
+    const std::string byRsvg = dir / "rsvg.png", byCairo = dir / "cairo.png";
+    ASSERT_EQ(testing_support::run(
+                  {rsvgConvert(), "-w", "1024", "-h", "1024", "-o", byRsvg, dir / "vector.svg"})
+                  .status,
+              0);
+    ASSERT_TRUE(cairoSvg(dir / "vector.svg", 1024, byCairo));
+    for (const std::string& drawn : {byRsvg, byCairo}) {
+      const platform::RasterImage vectorPicture = readPng(drawn);
+      ASSERT_EQ(vectorPicture.width(), 1024);
+      // The badge's pixels: where the raster with it differs from the raster without.
+      std::vector<uint8_t> pa, pb;
+      for (size_t i = 0; i < badged.rgba().size(); i += 4)
+        if (!std::equal(badged.rgba().begin() + i, badged.rgba().begin() + i + 4,
+                        bare.rgba().begin() + i)) {
+          pa.insert(pa.end(), badged.rgba().begin() + i, badged.rgba().begin() + i + 4);
+          pb.insert(pb.end(), vectorPicture.rgba().begin() + i,
+                    vectorPicture.rgba().begin() + i + 4);
+        }
+      ASSERT_GT(pa.size(), 4000u);  // a badge of some size was drawn
+      const int n = int(pa.size() / 4);
+      platform::PixelBuffer ba = platform::allocatePixels(n, 1),
+                            bb = platform::allocatePixels(n, 1);
+      std::copy(pa.begin(), pa.end(), ba.get());
+      std::copy(pb.begin(), pb.end(), bb.get());
+      EXPECT_GE(psnr(platform::RasterImage(n, 1, std::move(ba)),
+                     platform::RasterImage(n, 1, std::move(bb))),
+                30)
+          << drawn;
+    }
+  }
+}
+
 }  // namespace
