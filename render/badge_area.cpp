@@ -43,7 +43,7 @@ double signedDistance(const BadgeArea& area, Point p) {
   const Axes axes = axesOf(area);
   const double along = (p.x - area.a.x) * axes.dx + (p.y - area.a.y) * axes.dy;
   const double across = (p.x - area.a.x) * axes.nx + (p.y - area.a.y) * axes.ny;
-  if (area.kind == BadgeArea::Kind::band)
+  if (area.kind == BadgeArea::Kind::kBand)
     return std::max(std::fabs(across) - area.radius, clipDistance(area, p));
   const double length = std::sqrt((area.b.x - area.a.x) * (area.b.x - area.a.x) +
                                   (area.b.y - area.a.y) * (area.b.y - area.a.y));
@@ -52,7 +52,7 @@ double signedDistance(const BadgeArea& area, Point p) {
 }
 
 std::vector<Point> bandPolygon(const BadgeArea& area) {
-  if (area.kind != BadgeArea::Kind::band) return {};
+  if (area.kind != BadgeArea::Kind::kBand) return {};
   const platform::Rect& c = area.clip;
   std::vector<Point> polygon{
       {c.x, c.y}, {c.x + c.width, c.y}, {c.x + c.width, c.y + c.height}, {c.x, c.y + c.height}};
@@ -78,7 +78,7 @@ std::vector<Point> bandPolygon(const BadgeArea& area) {
 }
 
 platform::Rect areaBounds(const BadgeArea& area) {
-  if (area.kind == BadgeArea::Kind::capsule) {
+  if (area.kind == BadgeArea::Kind::kCapsule) {
     const double x0 = std::min(area.a.x, area.b.x), y0 = std::min(area.a.y, area.b.y);
     const double x1 = std::max(area.a.x, area.b.x), y1 = std::max(area.a.y, area.b.y);
     return platform::insetRect({x0, y0, x1 - x0, y1 - y0}, -area.radius);

@@ -17,8 +17,8 @@ struct Point {
 // for a band those within `radius` of the whole line through them; either cut to the
 // rectangle `clip` and, when `circular`, to the circle inscribed in it.
 struct BadgeArea {
-  enum class Kind { capsule, band };
-  Kind kind = Kind::capsule;
+  enum class Kind { kCapsule, kBand };
+  Kind kind = Kind::kCapsule;
   Point a, b;
   double radius = 0;
   platform::Rect clip;

@@ -138,7 +138,7 @@ std::optional<RasterImage> withBadgePlaceCleared(const RasterImage& layer, std::
     BadgeArea place;
     if (style.shape == BadgeShape::kRound) {
       const Point centre{midX(laid.round.ring), midY(laid.round.ring)};
-      place = {BadgeArea::Kind::capsule,
+      place = {BadgeArea::Kind::kCapsule,
                centre,
                centre,
                laid.round.ring.width * 0.5 + laid.round.ringWidth,

@@ -234,7 +234,7 @@ StyledBadge pill(const BadgeFrame& frame, BadgeCorner corner, std::string_view l
       }
     }
     trial.fill = {
-        BadgeArea::Kind::capsule, {cx - length / 2, cy}, {cx + length / 2, cy}, radius, {}, false};
+        BadgeArea::Kind::kCapsule, {cx - length / 2, cy}, {cx + length / 2, cy}, radius, {}, false};
     trial.pivot = {cx, cy};
     trial.set = moved(set, trial.pivot);
     trial.fits = !(set.ink.width > 0) || inside(trial.set.ink, trial.pivot, 0, trial.fill, pad);
@@ -257,8 +257,9 @@ StyledBadge band(BadgeShape shape, const BadgeFrame& frame, Point through, Point
   badge.shape = shape;
   badge.ringWidth = r;
   badge.angle = std::atan2(along.y, along.x) * 180 / M_PI;
-  const BadgeArea fill{BadgeArea::Kind::band, through,   {through.x + along.x, through.y + along.y},
-                       thickness / 2,         frame.box, frame.circular};
+  const BadgeArea fill{
+      BadgeArea::Kind::kBand, through,   {through.x + along.x, through.y + along.y},
+      thickness / 2,          frame.box, frame.circular};
   const Span middle = chord(frame, through, along);
   const double centre = (middle.t0 + middle.t1) / 2;
   const Point pivot{through.x + along.x * centre, through.y + along.y * centre};

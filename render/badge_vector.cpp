@@ -91,7 +91,7 @@ std::optional<std::string> badgeSvgElement(double x, double y, double edge, std:
              "\" " + paint(c) + "/>";
   } else {
     for (const auto& [area, c] : {std::pair{laid.ring, white}, std::pair{laid.fill, badge}}) {
-      if (area.kind == BadgeArea::Kind::capsule) {
+      if (area.kind == BadgeArea::Kind::kCapsule) {
         // A path of arcs rather than a <rect> with rx: CairoSVG draws a rect whose corners take
         // half its height as a different shape.
         const platform::Rect r = areaBounds(area);
