@@ -437,7 +437,8 @@ TEST(Driver, OneFileOutputsReadAndWriteThroughThePipeline) {
        0,
        "",
        [](std::span<const uint8_t> b) {
-         return ico::parseIco(b).ok() && ico::parseIco(b).value().size() == 4;
+         const Result<std::vector<ico::Entry>> entries = ico::parseIco(b);
+         return entries.ok() && entries.value().size() == 4;
        }},
       {"svg",
        "App.svg",

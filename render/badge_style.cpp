@@ -1,8 +1,10 @@
 #include "render/badge_style.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
+#include "render/color.h"
 #include "render/text_contrast.h"
 
 namespace render {
@@ -17,11 +19,9 @@ std::optional<T> lookUp(const std::array<std::pair<std::string_view, T>, n>& nam
   return std::nullopt;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+bool isHexDigit(char c) {
+  const char lower = static_cast<char>(c | 0x20);
+  return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'f');
 }
 
 }  // namespace
@@ -57,15 +57,9 @@ std::optional<BadgeAnchor> anchorFromName(std::string_view word) {
 std::optional<TextColor> textColorFromName(std::string_view word) {
   if (word == "auto") return TextColor{TextColor::Choice::kAutomatic, {}};
   if (!word.empty() && word.front() == '#') word.remove_prefix(1);
-  if (word.size() != 6) return std::nullopt;
-  int channels[3];
-  for (int c = 0; c < 3; ++c) {
-    const int high = hexDigit(word[2 * c]), low = hexDigit(word[2 * c + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    channels[c] = high * 16 + low;
-  }
-  return TextColor{TextColor::Choice::kFixed,
-                   {channels[0] / 255.0, channels[1] / 255.0, channels[2] / 255.0, 1}};
+  // Exactly six hex digits, which colorFromHex reads as the --color option is read.
+  if (word.size() != 6 || !std::all_of(word.begin(), word.end(), isHexDigit)) return std::nullopt;
+  return TextColor{TextColor::Choice::kFixed, colorFromHex(word)};
 }
 
 platform::Color textColorOf(const BadgeStyle& style, const platform::Color& fill) {

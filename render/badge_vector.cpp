@@ -150,14 +150,7 @@ std::optional<std::string> badgeSvgElement(double x, double y, double edge, std:
       text, Rect{cx - extent.width * 0.5, cy - extent.height * 0.5, extent.width, extent.height},
       kLayoutEdge, edge / kLayoutEdge, decimals);
 
-  std::string out =
-      "<g xmlns=\"http://www.w3.org/2000/svg\" "
-      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" id=\"" +
-      std::string(id) +
-      "\" style=\"display:inline;visibility:visible;opacity:1;filter:none;clip-path:none;"
-      "mask:none\"";
-  if (x != 0 || y != 0) out += " transform=\"translate(" + number(x) + " " + number(y) + ")\"";
-  out += ">";
+  std::string out = groupStart(x, y, id, number);
   const auto circle = [&](const Rect& r, const platform::Color& c) {
     out += "<circle cx=\"" + number(midX(r)) + "\" cy=\"" + number(edge - midY(r)) + "\" r=\"" +
            number(r.width / 2) + "\" " + paint(c) + "/>";
